@@ -1,0 +1,34 @@
+// Splits the delivered text into fields and converts each to a number.
+#pragma once
+
+#include "input/text_input.h"
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t FIELD_MAX = 67;
+
+struct FieldText {
+    // The stored bytes and a terminating zero byte. Conversions stop at the
+    // first zero byte; `length` counts every stored byte.
+    char text[FIELD_MAX + 1] = {};
+    std::size_t length = 0;
+    bool isFloating = false;
+};
+
+class FieldReader {
+public:
+    // Binds the reader to an open input; reads nothing.
+    void beginRecord(TextInput& input);
+
+    double readDouble();
+    float readSingle();
+    FieldText nextField();
+
+    // `width` is 32 or 64.
+    static std::int64_t integerValue(const FieldText& field, int width);
+    static double decimalValue(const FieldText& field);
+
+private:
+    TextInput* input_ = nullptr;
+};

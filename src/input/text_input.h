@@ -1,0 +1,66 @@
+// The input file delivered one byte at a time as Windows text: CR LF reaches
+// the reader as LF, the first 0x1A ends the data. One byte of look-behind
+// room per field is all the reader needs; a few more are kept.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int INPUT_END = -1;
+inline constexpr std::size_t FETCH_SIZE = 8192;
+inline constexpr std::size_t PUTBACK_CAPACITY = 4;
+
+class TextInput {
+public:
+    // `fetchSize` (1 to FETCH_SIZE) lets tests move the fetch boundaries.
+    explicit TextInput(std::size_t fetchSize = FETCH_SIZE);
+    TextInput(const TextInput&) = delete;
+    TextInput& operator=(const TextInput&) = delete;
+
+    bool open(std::string_view name);
+    bool close();
+    bool isOpen() const { return file_.isOpen(); }
+
+    // True once no data is left; also true for a closed input and once a
+    // read has failed for good.
+    bool atEnd();
+
+    // The next byte (0 to 255) or INPUT_END.
+    int readByte() {
+        if (putBackCount_ != 0) return putBack_[--putBackCount_];
+        if (next_ != delivered_) return *next_++;
+        return readSlow();
+    }
+    bool putBack(int byte);
+
+    // The error number of a read that failed for a reason other than the
+    // end of the file, or 0.
+    int readError() const { return readError_; }
+
+private:
+    int readSlow();
+    // Fetches and translates the next piece of the file; false when no
+    // byte could be added.
+    bool fetch();
+
+    platform::File file_;
+    std::size_t fetchSize_;
+    std::int64_t length_ = 0;
+    // File offset of buffer_[0]; the bytes before it have all been delivered.
+    std::int64_t fetchStart_ = 0;
+    const unsigned char* next_ = nullptr;
+    const unsigned char* delivered_ = nullptr;
+    // Once next_ reaches this the position has reached the length.
+    const unsigned char* lengthReached_ = nullptr;
+    bool endFlag_ = false;
+    bool sourceDone_ = false; // end of file, a 0x1A or a failed read met
+    bool stoppedAtCtrlZ_ = false;
+    bool heldCr_ = false; // a CR ended the last fetch; its partner is unknown
+    int readError_ = 0;
+    std::size_t putBackCount_ = 0;
+    unsigned char putBack_[PUTBACK_CAPACITY] = {};
+    unsigned char buffer_[FETCH_SIZE + 1] = {};
+};

@@ -1,0 +1,11 @@
+// The input and output names, built from the arguments as byte strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The arguments joined by single spaces, trimmed of spaces at both ends.
+std::string makeInputName(const std::vector<std::string>& arguments);
+// The input name cut before its first "." and extended by ".dat".
+std::string makeOutputName(std::string_view inputName);

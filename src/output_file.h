@@ -1,0 +1,25 @@
+// The ".dat" file, created only after the input has been read.
+#pragma once
+
+#include "platform/platform.h"
+#include "sample_buffer.h"
+
+#include <string_view>
+
+class OutputFile {
+public:
+    // False when the name was refused; the file system is then unchanged.
+    bool create(std::string_view name);
+    // All bytes of the buffer in one piece; nothing for an empty buffer.
+    bool write(const SampleBuffer& buffer);
+    // Flushes and closes; nothing when already closed.
+    bool close();
+    bool isOpen() const { return file_.isOpen(); }
+
+    // The error number of the first failure, or 0.
+    int error() const { return error_; }
+
+private:
+    platform::File file_;
+    int error_ = 0;
+};

@@ -1,0 +1,70 @@
+// The one seam between the converter and its host: process set-up, the
+// argument list, the standard streams and raw file access. Everything that
+// differs between POSIX and Windows lives behind these declarations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Rounding to nearest, every floating-point exception masked, broken pipes
+// that do not kill the process, standard output untranslated.
+void prepareProcess();
+
+// The arguments after the program name, as the host delivers them (split,
+// unquoted and with wildcards expanded).
+std::vector<std::string> arguments(int argc, char** argv);
+
+enum class Stream { standardOutput, standardError };
+
+// Writes the bytes at once, unbuffered; failures are ignored.
+void writeStream(Stream stream, std::string_view bytes);
+
+// The line end the host's own tools use on standard error.
+std::string_view nativeLineEnd();
+
+// The name as the host's file system must see it: both "/" and "\" separate
+// directories.
+std::string hostName(std::string_view name);
+
+// The system's text for an error number.
+std::string describeError(int error);
+
+// One open file, read or written as raw bytes. Move-only; the owner closes it.
+class File {
+public:
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    ~File();
+
+    // Opens a regular file (or a device with a length) for reading without
+    // blocking. Fails for directories, FIFOs and sockets. On success `length`
+    // holds the size in bytes. Returns 0 or the error number.
+    int openForReading(std::string_view name, std::int64_t& length);
+    // Creates the file, or empties an existing one, for writing. Nothing on
+    // disk changes when it fails. Returns 0 or the error number.
+    int createForWriting(std::string_view name);
+
+    // Reads up to `size` bytes; returns the count (0 at the end) or -1 with
+    // the error number in `error`.
+    std::ptrdiff_t read(unsigned char* data, std::size_t size, int& error);
+    // Writes all bytes; returns 0 or the error number.
+    int writeAll(const unsigned char* data, std::size_t size);
+    // Releases the file; returns 0 or the error number. Closing a closed file
+    // does nothing and returns 0.
+    int close();
+
+    bool isOpen() const { return handle_ >= 0; }
+
+private:
+    int handle_ = -1;
+};
+
+} // namespace platform

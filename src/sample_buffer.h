@@ -1,0 +1,44 @@
+// The frames of the run, held in memory until the input is exhausted.
+#pragma once
+
+#include "frame.h"
+
+#include <cstddef>
+
+inline constexpr std::size_t SAMPLE_BUFFER_LIMIT = 2147483647; // a 31-bit count
+
+class SampleBuffer {
+public:
+    // `limit` caps the length in bytes; tests lower it to reach the cap.
+    explicit SampleBuffer(std::size_t limit = SAMPLE_BUFFER_LIMIT);
+    SampleBuffer(const SampleBuffer&) = delete;
+    SampleBuffer& operator=(const SampleBuffer&) = delete;
+    ~SampleBuffer();
+
+    // Room for `bytes` without growing; a hint, failures are ignored.
+    void reserve(std::size_t bytes);
+
+    // Adds the frame after the bytes held. False, with nothing added, when
+    // the limit would be passed or memory ran out.
+    bool append(const Frame& frame) {
+        if (capacity_ - size_ < frame.size() && !grow()) return false;
+        for (unsigned char byte : frame) data_[size_++] = byte;
+        return true;
+    }
+
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::size_t limit() const { return limit_; }
+    // True after an append failed because memory could not be obtained.
+    bool outOfMemory() const { return outOfMemory_; }
+
+private:
+    bool grow();
+    bool resize(std::size_t capacity);
+
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::size_t limit_;
+    bool outOfMemory_ = false;
+};
