@@ -6,7 +6,7 @@
 #include <string_view>
 
 class ConsoleOut {
-public:
+  public:
     using Sink = void (*)(void* context, std::string_view bytes);
 
     // Writes to the host stream; `lineEnd` ends every line.
@@ -17,9 +17,10 @@ public:
     void write(std::string_view bytes) const;
     void endLine() const;
 
-private:
-    Sink sink_;
-    void* context_;
+  private:
+    platform::Stream stream_ = platform::Stream::standardOutput;
+    Sink sink_ = nullptr;
+    void* context_ = nullptr;
     std::string_view lineEnd_;
 };
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 class OutputFile {
-public:
+  public:
     // False when the name was refused; the file system is then unchanged.
     bool create(std::string_view name);
     // All bytes of the buffer in one piece; nothing for an empty buffer.
@@ -19,7 +19,7 @@ public:
     // The error number of the first failure, or 0.
     int error() const { return error_; }
 
-private:
+  private:
     platform::File file_;
     int error_ = 0;
 };

@@ -8,7 +8,7 @@
 inline constexpr std::size_t SAMPLE_BUFFER_LIMIT = 2147483647; // a 31-bit count
 
 class SampleBuffer {
-public:
+  public:
     // `limit` caps the length in bytes; tests lower it to reach the cap.
     explicit SampleBuffer(std::size_t limit = SAMPLE_BUFFER_LIMIT);
     SampleBuffer(const SampleBuffer&) = delete;
@@ -22,7 +22,8 @@ public:
     // the limit would be passed or memory ran out.
     bool append(const Frame& frame) {
         if (capacity_ - size_ < frame.size() && !grow()) return false;
-        for (unsigned char byte : frame) data_[size_++] = byte;
+        for (unsigned char byte : frame)
+            data_[size_++] = byte;
         return true;
     }
 
@@ -32,7 +33,7 @@ public:
     // True after an append failed because memory could not be obtained.
     bool outOfMemory() const { return outOfMemory_; }
 
-private:
+  private:
     bool grow();
     bool resize(std::size_t capacity);
 

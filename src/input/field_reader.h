@@ -17,7 +17,7 @@ struct FieldText {
 };
 
 class FieldReader {
-public:
+  public:
     // Binds the reader to an open input; reads nothing.
     void beginRecord(TextInput& input);
 
@@ -29,6 +29,6 @@ public:
     static std::int64_t integerValue(const FieldText& field, int width);
     static double decimalValue(const FieldText& field);
 
-private:
+  private:
     TextInput* input_ = nullptr;
 };

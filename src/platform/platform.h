@@ -36,7 +36,7 @@ std::string describeError(int error);
 
 // One open file, read or written as raw bytes. Move-only; the owner closes it.
 class File {
-public:
+  public:
     File() = default;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -63,7 +63,7 @@ public:
 
     bool isOpen() const { return handle_ >= 0; }
 
-private:
+  private:
     int handle_ = -1;
 };
 

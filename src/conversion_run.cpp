@@ -1,0 +1,88 @@
+#include "conversion_run.h"
+
+#include "frame.h"
+#include "input/field_reader.h"
+#include "names.h"
+#include "output_file.h"
+
+#include <string>
+
+namespace {
+
+void reportCount(const ConsoleOut& report, std::int32_t records) {
+    report.write(" " + std::to_string(records) + " ");
+    report.write("samples");
+    report.endLine();
+}
+
+void reportFailure(const ConsoleOut& errors, const std::string& message) {
+    errors.write("sampleconv: " + message);
+    errors.endLine();
+}
+
+} // namespace
+
+RunResult runConversion(const std::vector<std::string>& arguments, const ConsoleOut& report,
+                        const ConsoleOut& errors, const RunSettings& settings) {
+    const std::string inputName = makeInputName(arguments);
+    const std::string outputName = makeOutputName(inputName);
+    report.write(inputName);
+    report.endLine();
+
+    RunResult result;
+    SampleBuffer frames(settings.bufferLimit);
+    TextInput input(settings.fetchSize);
+    input.open(inputName); // an input that cannot be opened simply has no records
+
+    FieldReader reader;
+    bool bufferFull = false;
+    while (!input.atEnd()) {
+        reader.beginRecord(input);
+        reader.readDouble(); // the leading value only takes its place in the record
+        const float first = reader.readSingle();
+        const float second = reader.readSingle();
+        if (!frames.append(encodeFrame(first, second))) {
+            bufferFull = true;
+            break;
+        }
+        ++result.records;
+    }
+    const int readError = input.readError();
+    input.close();
+    reportCount(report, result.records);
+
+    // A half-read input must never replace a good output file.
+    if (readError != 0) {
+        reportFailure(errors, "cannot read " + inputName + ": " +
+                                  platform::describeError(readError) + "; " + outputName +
+                                  " was not written");
+        result.exitStatus = 1;
+        return result;
+    }
+    if (bufferFull) {
+        reportFailure(errors,
+                      (frames.outOfMemory()
+                           ? std::string("out of memory")
+                           : "more than " + std::to_string(frames.limit()) + " bytes of frames") +
+                          " after " + std::to_string(result.records) + " records; " + outputName +
+                          " was not written");
+        result.exitStatus = 1;
+        return result;
+    }
+
+    OutputFile output;
+    if (!output.create(outputName)) {
+        reportFailure(errors, "cannot create " + outputName + ": " +
+                                  platform::describeError(output.error()));
+        result.exitStatus = 1;
+        return result;
+    }
+    output.write(frames);
+    output.close();
+    if (output.error() != 0) {
+        reportFailure(errors, "cannot write " + outputName + ": " +
+                                  platform::describeError(output.error()));
+        result.exitStatus = 1;
+    }
+    return result;
+}

@@ -1,0 +1,139 @@
+#include "input/field_reader.h"
+
+#include <array>
+
+namespace {
+
+enum ByteClass : unsigned char {
+    ORDINARY,
+    BLANK,
+    COMMA,
+    LINE_END,
+    QUOTE,
+    AMPERSAND,
+    FLOATING_MARK,
+    EXPONENT_D,
+};
+
+constexpr std::array<ByteClass, 256> makeByteClasses() {
+    std::array<ByteClass, 256> classes{};
+    classes[' '] = BLANK;
+    classes['\t'] = BLANK;
+    classes[','] = COMMA;
+    classes['\n'] = LINE_END;
+    classes['\r'] = LINE_END;
+    classes['"'] = QUOTE;
+    classes['&'] = AMPERSAND;
+    classes['.'] = FLOATING_MARK;
+    classes['E'] = FLOATING_MARK;
+    classes['e'] = FLOATING_MARK;
+    classes['D'] = EXPONENT_D;
+    classes['d'] = EXPONENT_D;
+    return classes;
+}
+
+constexpr std::array<ByteClass, 256> BYTE_CLASSES = makeByteClasses();
+
+bool isBlank(int byte) {
+    return byte == ' ' || byte == '\t';
+}
+
+// Integer texts up to 18 bytes, and longer ones in a radix form, are
+// converted exactly and rounded once to the target; every other text goes
+// through double precision first.
+template <typename Target> Target convertField(const FieldText& field) {
+    if (!field.isFloating) {
+        if (field.length <= 9) return static_cast<Target>(FieldReader::integerValue(field, 32));
+        if (field.length <= 18 || field.text[0] == '&')
+            return static_cast<Target>(FieldReader::integerValue(field, 64));
+    }
+    return static_cast<Target>(FieldReader::decimalValue(field));
+}
+
+} // namespace
+
+void FieldReader::beginRecord(TextInput& input) {
+    input_ = input.isOpen() ? &input : nullptr;
+}
+
+double FieldReader::readDouble() {
+    return convertField<double>(nextField());
+}
+
+float FieldReader::readSingle() {
+    return convertField<float>(nextField());
+}
+
+FieldText FieldReader::nextField() {
+    FieldText field;
+    if (input_ == nullptr) return field;
+    TextInput& input = *input_;
+
+    int byte = input.readByte();
+    while (isBlank(byte))
+        byte = input.readByte();
+    if (byte == INPUT_END) return field;
+
+    std::size_t length = 0;
+    bool quoted = false;
+    bool ampersand = false;
+    bool floating = false;
+    for (;;) {
+        switch (BYTE_CLASSES[static_cast<unsigned char>(byte)]) {
+        case BLANK:
+        case COMMA:
+            if (!quoted) goto settle;
+            field.text[length++] = static_cast<char>(byte);
+            break;
+        case LINE_END: // ends the field even inside an open quote
+            goto settle;
+        case QUOTE:
+            if (quoted) {
+                quoted = false;
+            } else if (length == 0) {
+                quoted = true;
+            } else {
+                field.text[length++] = '"';
+            }
+            break;
+        case AMPERSAND:
+            ampersand = true;
+            field.text[length++] = '&';
+            break;
+        case FLOATING_MARK:
+            floating = floating || !ampersand;
+            field.text[length++] = static_cast<char>(byte);
+            break;
+        case EXPONENT_D:
+            // D and d are exponent letters, except in a radix form (&HD).
+            if (!ampersand) {
+                byte = byte == 'D' ? 'E' : 'e';
+                floating = true;
+            }
+            field.text[length++] = static_cast<char>(byte);
+            break;
+        case ORDINARY:
+            field.text[length++] = static_cast<char>(byte);
+            break;
+        }
+        byte = input.readByte();
+        // A quoted stretch does not continue across the cut.
+        if (byte == INPUT_END || length == FIELD_MAX) break;
+    }
+
+settle:
+    field.text[length] = '\0';
+    field.length = length;
+    field.isFloating = floating;
+    // At most one comma or line end, with blanks around it, separates two
+    // fields; anything else begins the next field and goes back.
+    while (isBlank(byte))
+        byte = input.readByte();
+    if (byte == ',' || byte == '\n' || byte == INPUT_END) return field;
+    if (byte == '\r') {
+        byte = input.readByte();
+        if (byte == '\n' || byte == INPUT_END) return field;
+    }
+    input.putBack(byte);
+    return field;
+}

@@ -1,0 +1,87 @@
+#include "frame.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+float fromBits(std::uint32_t bits) {
+    return std::bit_cast<float>(bits);
+}
+
+struct ChannelCase {
+    const char* what;
+    float value;
+    std::int16_t sample;
+};
+
+// The ends of the range, the ties, and the values where rounding the
+// product to single precision first would give a different sample.
+const ChannelCase CHANNEL_CASES[] = {
+    {"zero", 0.0f, 0},
+    {"negative zero", -0.0f, 0},
+    {"one", 1.0f, 32767},
+    {"minus one", -1.0f, -32767},
+    {"half ties to even", 0.5f, 16384},
+    {"minus half ties to even", -0.5f, -16384},
+    {"quarter rounds up", 0.25f, 8192},
+    {"three quarters rounds down", 0.75f, 24575},
+    {"0.1", 0.1f, 3277},
+    {"-0.1", -0.1f, -3277},
+    {"0.3", 0.3f, 9830},
+    {"0.0003052", 0.0003052f, 10},
+    {"0.078524", 0.078524f, 2573},
+    {"0.5 + 2^-14, exact product", 0.50006103515625f, 16385},
+    {"1 - 2^-16, exact product", 0.9999847412109375f, 32767},
+    {"1 + 2^-16 still in range", 1.0000152587890625f, 32767},
+    {"1 + 129 * 2^-23 out of range", 1.00001537799835205078125f, -32768},
+    {"-(1 + 2^-16) still in range", -1.0000152587890625f, -32767},
+    {"-(1 + 129 * 2^-23) out of range", -1.00001537799835205078125f, -32768},
+    {"1.5", 1.5f, -32768},
+    {"2", 2.0f, -32768},
+    {"-2", -2.0f, -32768},
+    {"largest finite", std::numeric_limits<float>::max(), -32768},
+    {"lowest finite", std::numeric_limits<float>::lowest(), -32768},
+    {"infinity", std::numeric_limits<float>::infinity(), -32768},
+    {"negative infinity", -std::numeric_limits<float>::infinity(), -32768},
+    {"quiet NaN", std::numeric_limits<float>::quiet_NaN(), -32768},
+    {"NaN with sign and payload", fromBits(0xFFC00001u), -32768},
+    {"smallest subnormal", fromBits(1u), 0},
+    {"negative smallest subnormal", fromBits(0x80000001u), 0},
+    {"product just below 1.5", 1.5f / 32767.0f, 1},
+};
+
+TEST(EncodeChannel, GivesTheRoundedExactProductOrTheOutOfRangeSample) {
+    for (const ChannelCase& c : CHANNEL_CASES) {
+        EXPECT_EQ(encodeChannel(c.value), c.sample) << c.what;
+    }
+}
+
+TEST(EncodeChannel, MatchesRoundingTheExactProductForEverySampleAroundTheTies) {
+    // Every k + 0.5 within range comes from no single value except +-16383.5,
+    // so sweep the values next to each sample boundary and compare with the
+    // mathematically rounded product.
+    for (std::int32_t k = -32767; k <= 32767; k += 7) {
+        const float centre = static_cast<float>(k) / FULL_SCALE;
+        float value = centre;
+        for (int step = 0; step < 4; ++step)
+            value = std::nextafter(value, -2.0f);
+        for (int step = 0; step < 9; ++step, value = std::nextafter(value, 2.0f)) {
+            const double product = static_cast<double>(value) * 32767.0;
+            const double expected = std::nearbyint(product);
+            ASSERT_EQ(encodeChannel(value), static_cast<std::int16_t>(expected)) << value;
+        }
+    }
+}
+
+TEST(EncodeFrame, LaysOutBothSamplesLowByteFirst) {
+    EXPECT_EQ(encodeFrame(0.5f, -1.0f), (Frame{0x00, 0x40, 0x01, 0x80}));
+    EXPECT_EQ(encodeFrame(0.078524f, 0.0003052f), (Frame{0x0D, 0x0A, 0x0A, 0x00}));
+    EXPECT_EQ(encodeFrame(std::numeric_limits<float>::quiet_NaN(), 1.0f),
+              (Frame{0x00, 0x80, 0xFF, 0x7F}));
+}
+
+} // namespace
