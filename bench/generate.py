@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""Writes the benchmark inputs, the same bytes on every run.
+
+  typical.txt  2,500,000 records like "  0.00002268 0.05011866 0.90092739" CR LF
+  small.txt    the first tenth of typical.txt, for the linearity check
+  hard.txt     about as many bytes as typical.txt, every number form the
+               reader knows: 17 to 25 significant digits, "D" and "E"
+               exponents, hexadecimal floating forms, &H integers, quoted
+               fields, commas and tabs
+  typical-sox.dat  typical.txt behind the two header lines of sox's text format
+
+Usage: generate.py [DIR]   (default: build/bench/data under the repository)
+A file that already exists is kept: remove the directory to make them anew.
+"""
+
+import math
+import os
+import random
+import sys
+
+RATE = 44100
+TYPICAL_RECORDS = 2_500_000
+SMALL_RECORDS = TYPICAL_RECORDS // 10
+SEED = 20240611
+
+
+def signal(i, rng):
+    """Two channels of a plausible take: two tones and a little noise, in -1..1."""
+    t = i / RATE
+    left = 0.6 * math.sin(2 * math.pi * 440.0 * t) + 0.3 * math.sin(2 * math.pi * 97.0 * t)
+    right = 0.5 * math.sin(2 * math.pi * 660.0 * t + 1.0) + 0.4 * math.sin(2 * math.pi * 3.0 * t)
+    left += rng.uniform(-0.09, 0.09)
+    right += rng.uniform(-0.09, 0.09)
+    return max(-1.0, min(1.0, left)), max(-1.0, min(1.0, right))
+
+
+def typical_lines(count):
+    rng = random.Random(SEED)
+    for i in range(count):
+        left, right = signal(i, rng)
+        yield "  %.8f %.8f %.8f\r\n" % (i / RATE, left, right)
+
+
+def digits_and_exponent(value, significant):
+    """The decimal digits of |value| to `significant` places and the power of
+    ten of the first digit."""
+    text = "%.*e" % (significant - 1, abs(value))
+    mantissa, exponent = text.split("e")
+    return mantissa.replace(".", ""), int(exponent)
+
+
+def positional(value, significant):
+    """`value` written without exponent, with `significant` digits."""
+    digits, exponent = digits_and_exponent(value, significant)
+    sign = "-" if value < 0 else ""
+    if exponent < 0:
+        return sign + "0." + "0" * (-exponent - 1) + digits
+    point = exponent + 1
+    if point >= len(digits):
+        return sign + digits + "0" * (point - len(digits)) + ".0"
+    return sign + digits[:point] + "." + digits[point:]
+
+
+def scientific(value, significant, letter, rng):
+    digits, exponent = digits_and_exponent(value, significant)
+    # Move the point a little so the exponents are not all alike.
+    shift = rng.choice((0, 0, 1, -1, 2))
+    exponent -= shift
+    lead = max(1, shift + 1)
+    if shift >= 0:
+        body = digits[:lead] + "." + digits[lead:]
+    else:
+        body = "0." + digits
+    sign = "-" if value < 0 else rng.choice(("", "", "+"))
+    exp_sign = "-" if exponent < 0 else rng.choice(("+", ""))
+    return "%s%s%s%s%02d" % (sign, body, letter, exp_sign, abs(exponent))
+
+
+def hexadecimal(value, rng):
+    """A hexadecimal floating form, cut to a few fraction digits."""
+    if value == 0.0:
+        return "0x0.0p+0"
+    text = float.hex(value)  # like -0x1.0a3d70a3d70a4p-1
+    sign = "-" if text.startswith("-") else ""
+    body = text.lstrip("-")[2:]
+    mantissa, exponent = body.split("p")
+    lead, fraction = mantissa.split(".")
+    fraction = fraction[: rng.randint(1, len(fraction))]
+    prefix = rng.choice(("0x", "0x", "0X"))
+    return "%s%s%s.%sp%s" % (sign, prefix, lead, fraction, exponent)
+
+
+def hard_channel(value, rng):
+    pick = rng.random()
+    if pick < 0.25:
+        return positional(value, rng.randint(17, 25))
+    if pick < 0.42:
+        return scientific(value, rng.randint(17, 25), rng.choice("Ee"), rng)
+    if pick < 0.60:
+        return scientific(value, rng.randint(9, 25), rng.choice("Dd"), rng)
+    if pick < 0.75:
+        return hexadecimal(value, rng)
+    if pick < 0.87:
+        inner = positional(value, rng.randint(8, 20))
+        return '"%s%s"' % (rng.choice(("", " ")), inner)
+    if pick < 0.92:
+        return rng.choice(("&H0", "&H1", "&h0", "&HFFFFFFFF", "&O1", "&B1"))
+    return "%.8f" % value
+
+
+def hard_time(i, rng):
+    t = i / RATE
+    pick = rng.random()
+    if pick < 0.3:
+        return positional(t, rng.randint(17, 25)) if t else "0.0"
+    if pick < 0.5:
+        return scientific(t, rng.randint(12, 25), rng.choice("DdEe"), rng) if t else "0D0"
+    if pick < 0.75:
+        return rng.choice(("&H%X", "&h%x", "&H%08X")) % i
+    if pick < 0.85:
+        return hexadecimal(t, rng)
+    return "%.8f" % t
+
+
+SEPARATORS = (" ", " ", "\t", ",", ", ", " ,", "\t,\t", "  ")
+
+
+def hard_lines(target_bytes):
+    rng = random.Random(SEED + 1)
+    written = 0
+    i = 0
+    while written < target_bytes:
+        left, right = signal(i, rng)
+        fields = (hard_time(i, rng), hard_channel(left, rng), hard_channel(right, rng))
+        lead = rng.choice(("", "", "  ", "\t"))
+        line = (
+            lead
+            + fields[0]
+            + rng.choice(SEPARATORS)
+            + fields[1]
+            + rng.choice(SEPARATORS)
+            + fields[2]
+            + ("\r\n" if rng.random() < 0.85 else "\n")
+        )
+        written += len(line)
+        i += 1
+        yield line
+
+
+def write(path, lines):
+    tmp = path + ".part"
+    with open(tmp, "w", encoding="ascii", newline="") as out:
+        chunk = []
+        for line in lines:
+            chunk.append(line)
+            if len(chunk) == 65536:
+                out.write("".join(chunk))
+                chunk.clear()
+        out.write("".join(chunk))
+    os.replace(tmp, path)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    default = os.path.join(os.path.dirname(here), "build", "bench", "data")
+    directory = sys.argv[1] if len(sys.argv) > 1 else default
+    os.makedirs(directory, exist_ok=True)
+
+    typical = os.path.join(directory, "typical.txt")
+    if not os.path.exists(typical):
+        write(typical, typical_lines(TYPICAL_RECORDS))
+    typical_size = os.path.getsize(typical)
+
+    small = os.path.join(directory, "small.txt")
+    if not os.path.exists(small):
+        write(small, typical_lines(SMALL_RECORDS))
+
+    hard = os.path.join(directory, "hard.txt")
+    if not os.path.exists(hard):
+        write(hard, hard_lines(typical_size))
+
+    sox = os.path.join(directory, "typical-sox.dat")
+    if not os.path.exists(sox):
+        tmp = sox + ".part"
+        with open(tmp, "wb") as out, open(typical, "rb") as body:
+            out.write(b"; Sample Rate 44100\r\n; Channels 2\r\n")
+            while block := body.read(1 << 20):
+                out.write(block)
+        os.replace(tmp, sox)
+
+    for name in ("typical.txt", "small.txt", "hard.txt", "typical-sox.dat"):
+        path = os.path.join(directory, name)
+        print("%-16s %12d bytes" % (name, os.path.getsize(path)))
+
+
+if __name__ == "__main__":
+    main()
