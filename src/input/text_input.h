@@ -14,7 +14,7 @@ inline constexpr std::size_t FETCH_SIZE = 8192;
 inline constexpr std::size_t PUTBACK_CAPACITY = 4;
 
 class TextInput {
-public:
+  public:
     // `fetchSize` (1 to FETCH_SIZE) lets tests move the fetch boundaries.
     explicit TextInput(std::size_t fetchSize = FETCH_SIZE);
     TextInput(const TextInput&) = delete;
@@ -40,17 +40,25 @@ public:
     // end of the file, or 0.
     int readError() const { return readError_; }
 
-private:
+  private:
     int readSlow();
     // Fetches and translates the next piece of the file; false when no
     // byte could be added.
     bool fetch();
+    // Where, among the `rawCount` untranslated bytes now at buffer_, the
+    // position reaches the length; past every delivered byte if it doesn't.
+    const unsigned char* locateLength(std::size_t rawCount) const;
+    // Turns each CR LF among the first `rawCount` bytes into LF in place;
+    // returns the end of the delivered bytes.
+    unsigned char* translate(std::size_t rawCount);
 
     platform::File file_;
     std::size_t fetchSize_;
     std::int64_t length_ = 0;
     // File offset of buffer_[0]; the bytes before it have all been delivered.
     std::int64_t fetchStart_ = 0;
+    // File offset just past the raw bytes the current fetch delivers.
+    std::int64_t fetchEnd_ = 0;
     const unsigned char* next_ = nullptr;
     const unsigned char* delivered_ = nullptr;
     // Once next_ reaches this the position has reached the length.

@@ -1,0 +1,175 @@
+#include "input/text_input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+constexpr unsigned char CR = 0x0D;
+constexpr unsigned char LF = 0x0A;
+constexpr unsigned char CTRL_Z = 0x1A;
+
+} // namespace
+
+TextInput::TextInput(std::size_t fetchSize)
+    : fetchSize_(std::clamp<std::size_t>(fetchSize, 1, FETCH_SIZE)) {}
+
+bool TextInput::open(std::string_view name) {
+    if (isOpen() || name.empty()) return false;
+    std::int64_t length = 0;
+    if (file_.openForReading(name, length) != 0) return false;
+    length_ = length;
+    fetchStart_ = 0;
+    fetchEnd_ = 0;
+    next_ = buffer_;
+    delivered_ = buffer_;
+    // An empty file has ended before any read; otherwise the first fetch
+    // finds where the length is reached.
+    lengthReached_ = length_ <= 0 ? buffer_ : std::end(buffer_);
+    endFlag_ = false;
+    sourceDone_ = false;
+    stoppedAtCtrlZ_ = false;
+    heldCr_ = false;
+    readError_ = 0;
+    putBackCount_ = 0;
+    return true;
+}
+
+bool TextInput::close() {
+    if (!isOpen()) return false;
+    file_.close(); // a failure on release changes nothing for the reader
+    length_ = 0;
+    fetchStart_ = 0;
+    fetchEnd_ = 0;
+    next_ = nullptr;
+    delivered_ = nullptr;
+    lengthReached_ = nullptr;
+    endFlag_ = false;
+    sourceDone_ = false;
+    stoppedAtCtrlZ_ = false;
+    heldCr_ = false;
+    readError_ = 0;
+    putBackCount_ = 0;
+    return true;
+}
+
+bool TextInput::atEnd() {
+    if (!isOpen()) return true;
+    if (putBackCount_ != 0) return false;
+    if (endFlag_ || readError_ != 0) return true;
+    for (;;) {
+        if (next_ >= lengthReached_) return true;
+        if (next_ != delivered_) return false;
+        if (stoppedAtCtrlZ_) return true;
+        if (sourceDone_) return false;
+        // Looking ahead delivers nothing and leaves the position where it
+        // is, but lets a 0x1A at the start of the next fetch end the data now.
+        fetch();
+        if (readError_ != 0) return true;
+    }
+}
+
+int TextInput::readSlow() {
+    if (!isOpen()) return INPUT_END;
+    while (next_ == delivered_) {
+        if (sourceDone_) {
+            // A failed read is answered by readError(), not by the end flag.
+            if (readError_ == 0) endFlag_ = true;
+            return INPUT_END;
+        }
+        fetch();
+    }
+    return *next_++;
+}
+
+bool TextInput::putBack(int byte) {
+    if (!isOpen() || putBackCount_ == PUTBACK_CAPACITY) return false;
+    putBack_[putBackCount_++] = static_cast<unsigned char>(byte);
+    return true;
+}
+
+bool TextInput::fetch() {
+    fetchStart_ = fetchEnd_;
+    std::size_t count = 0;
+    if (heldCr_) {
+        buffer_[0] = CR;
+        count = 1;
+        heldCr_ = false;
+    }
+    bool dataEnds = true;
+    int error = 0;
+    const std::ptrdiff_t got = file_.read(buffer_ + count, fetchSize_, error);
+    if (got < 0) {
+        readError_ = error != 0 ? error : EIO;
+        sourceDone_ = true;
+    } else if (got == 0) {
+        sourceDone_ = true;
+    } else {
+        unsigned char* const fresh = buffer_ + count;
+        const void* ctrlZ = std::memchr(fresh, CTRL_Z, static_cast<std::size_t>(got));
+        if (ctrlZ != nullptr) {
+            count += static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - fresh);
+            stoppedAtCtrlZ_ = true;
+            sourceDone_ = true;
+        } else {
+            count += static_cast<std::size_t>(got);
+            dataEnds = false;
+        }
+    }
+    // A CR at the end of a fetch waits for the next one to show whether an
+    // LF follows; where the data ends it stays a CR.
+    if (!dataEnds && buffer_[count - 1] == CR) {
+        heldCr_ = true;
+        --count;
+    }
+    fetchEnd_ = fetchStart_ + static_cast<std::int64_t>(count);
+    lengthReached_ = locateLength(count);
+    next_ = buffer_;
+    delivered_ = translate(count);
+    return delivered_ != next_;
+}
+
+const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
+    const std::int64_t needed = length_ - fetchStart_;
+    if (needed <= 0) return buffer_;
+    if (needed > static_cast<std::int64_t>(rawCount)) return std::end(buffer_);
+    // The raw byte that completes the length is delivered at its own index
+    // less one for each CR LF pair that ends at or before it.
+    const std::size_t last = static_cast<std::size_t>(needed - 1);
+    std::size_t pairs = 0;
+    const unsigned char* from = buffer_ + 1;
+    const unsigned char* const stop = buffer_ + last + 1;
+    while (from < stop) {
+        const void* found = std::memchr(from, LF, static_cast<std::size_t>(stop - from));
+        if (found == nullptr) break;
+        const unsigned char* lf = static_cast<const unsigned char*>(found);
+        if (lf[-1] == CR) ++pairs;
+        from = lf + 1;
+    }
+    return buffer_ + (last - pairs) + 1;
+}
+
+unsigned char* TextInput::translate(std::size_t rawCount) {
+    unsigned char* const end = buffer_ + rawCount;
+    const void* found = std::memchr(buffer_, CR, rawCount);
+    if (found == nullptr) return end;
+    // Bytes before the first CR stay where they are; from there on each run
+    // up to the next dropped CR moves down as a whole.
+    unsigned char* out = buffer_ + (static_cast<const unsigned char*>(found) - buffer_);
+    const unsigned char* in = out;
+    while (found != nullptr) {
+        const unsigned char* cr = static_cast<const unsigned char*>(found);
+        const bool dropped = cr + 1 < end && cr[1] == LF;
+        const unsigned char* runEnd = dropped ? cr : cr + 1;
+        const std::size_t run = static_cast<std::size_t>(runEnd - in);
+        if (out != in) std::memmove(out, in, run);
+        out += run;
+        in = cr + 1;
+        found = std::memchr(in, CR, static_cast<std::size_t>(end - in));
+    }
+    const std::size_t rest = static_cast<std::size_t>(end - in);
+    if (out != in) std::memmove(out, in, rest);
+    return out + rest;
+}

@@ -1,0 +1,345 @@
+#include "input/text_input.h"
+#include "scratch_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+using namespace std::string_literals;
+
+// What a reader sees: the bytes up to INPUT_END, and the end test asked
+// before the first read and after every byte.
+struct Trace {
+    std::string bytes;
+    std::vector<bool> endAfter; // [0] before any read, [i] after i bytes
+    bool operator==(const Trace&) const = default;
+};
+
+Trace traceFile(const std::string& name, std::size_t fetchSize) {
+    TextInput input(fetchSize);
+    EXPECT_TRUE(input.open(name));
+    Trace trace;
+    trace.endAfter.push_back(input.atEnd());
+    for (int byte = input.readByte(); byte != INPUT_END; byte = input.readByte()) {
+        EXPECT_GE(byte, 0);
+        EXPECT_LE(byte, 255);
+        trace.bytes.push_back(static_cast<char>(byte));
+        trace.endAfter.push_back(input.atEnd());
+        EXPECT_EQ(input.atEnd(), trace.endAfter.back()) << "asking again changes the answer";
+    }
+    EXPECT_TRUE(input.atEnd()) << "after INPUT_END";
+    EXPECT_EQ(input.readByte(), INPUT_END) << "a read after INPUT_END";
+    EXPECT_TRUE(input.atEnd());
+    EXPECT_EQ(input.readError(), 0);
+    return trace;
+}
+
+std::string readWithoutEndTests(const std::string& name, std::size_t fetchSize) {
+    TextInput input(fetchSize);
+    EXPECT_TRUE(input.open(name));
+    std::string bytes;
+    for (int byte = input.readByte(); byte != INPUT_END; byte = input.readByte())
+        bytes.push_back(static_cast<char>(byte));
+    return bytes;
+}
+
+// The end test is false until every delivered byte has been read, and true
+// from then on.
+std::vector<bool> endsAfterLastByte(std::size_t delivered) {
+    std::vector<bool> ends(delivered + 1, false);
+    ends.back() = true;
+    return ends;
+}
+
+struct TextCase {
+    const char* label;
+    std::string file;
+    std::string delivered;
+};
+
+const std::string text8191(8191, 't');
+const std::string text8192(8192, 't');
+
+const TextCase textCases[] = {
+    {"empty file", ""s, ""s},
+    {"CR LF at the end", "123\r\n"s, "123\n"s},
+    {"no line end", "123"s, "123"s},
+    {"LF alone", "123\n"s, "123\n"s},
+    {"CR as the last byte", "123\r"s, "123\r"s},
+    {"an empty line at the end", "123\r\n\r\n"s, "123\n\n"s},
+    {"CR before CR LF", "123\r\r\n"s, "123\r\n"s},
+    {"CR inside the data", "1\r2"s, "1\r2"s},
+    {"LF CR is no pair", "1\n\r2\n\r"s, "1\n\r2\n\r"s},
+    {"CRs and LFs mixed", "\r\r\r\n\n\r\n\r"s, "\r\r\n\n\n\r"s},
+    {"0x1A after the data", "123\r\n\x1A"s, "123\n"s},
+    {"bytes after 0x1A",
+     "123\r\n\x1A"
+     "456\r\n"s,
+     "123\n"s},
+    {"0x1A alone", "\x1A"s, ""s},
+    {"CR before 0x1A stays CR", "123\r\x1A\n"s, "123\r"s},
+    {"only the first 0x1A counts",
+     "1\x1A\x1A"
+     "2"s,
+     "1"s},
+    {"CR LF across the 8192-byte fetch", text8191 + "\r\n", text8191 + "\n"},
+    {"CR LF right after the first fetch", text8192 + "\r\n", text8192 + "\n"},
+    {"0x1A opens the second fetch", text8192 + "\x1A" + "tail", text8192},
+    {"byte-order mark is data",
+     "\xEF\xBB\xBF"
+     "123\r\n"s,
+     "\xEF\xBB\xBF"
+     "123\n"s},
+    {"NUL and 0xFF are data",
+     "1\0\xFF"
+     "2"s,
+     "1\0\xFF"
+     "2"s},
+};
+
+class TextInputFetchSize : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(TextInputFetchSize, DeliversWindowsTextAndEndsAfterTheLastByte) {
+    ScratchDir dir;
+    for (const TextCase& c : textCases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = dir.write("take.txt", c.file);
+        const Trace trace = traceFile(name, GetParam());
+        EXPECT_EQ(trace.bytes, c.delivered);
+        EXPECT_EQ(trace.endAfter, endsAfterLastByte(c.delivered.size()));
+        EXPECT_EQ(readWithoutEndTests(name, GetParam()), c.delivered)
+            << "the end test must not change what is delivered";
+    }
+}
+
+// A pair starting at every offset meets every fetch boundary of every size.
+TEST_P(TextInputFetchSize, CrLfSplitAtAnyOffsetIsOneLf) {
+    ScratchDir dir;
+    for (std::size_t lead = 0; lead <= 17; ++lead) {
+        SCOPED_TRACE("lead " + std::to_string(lead));
+        const std::string text(lead, 'x');
+        const std::string name = dir.write("take.txt", text + "\r\n\r\r\n" + text + "\r");
+        const std::string expected = text + "\n\r\n" + text + "\r";
+        const Trace trace = traceFile(name, GetParam());
+        EXPECT_EQ(trace.bytes, expected);
+        EXPECT_EQ(trace.endAfter, endsAfterLastByte(expected.size()));
+    }
+}
+
+TEST_P(TextInputFetchSize, ZeroOneAAtAnyOffsetEndsTheDataAtOnce) {
+    ScratchDir dir;
+    for (std::size_t lead = 0; lead <= 17; ++lead) {
+        SCOPED_TRACE("lead " + std::to_string(lead));
+        const std::string text(lead, 'x');
+        const std::string name = dir.write("take.txt", text + "\r\n\x1A" + text + "\r\n");
+        const Trace trace = traceFile(name, GetParam());
+        EXPECT_EQ(trace.bytes, text + "\n");
+        EXPECT_EQ(trace.endAfter, endsAfterLastByte(lead + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextInputFetchSize, testing::Values(1, 2, 3, 7, FETCH_SIZE),
+                         [](const auto& info) { return "fetch" + std::to_string(info.param); });
+
+TEST(TextInput, FetchBoundariesNeverChangeTheResult) {
+    // Several fetches' worth of CR, LF and text in an irregular pattern.
+    std::string file;
+    std::minstd_rand random(7);
+    const char pieces[] = {'a', '\r', '\n', '5'};
+    while (file.size() < 3 * FETCH_SIZE + 5)
+        file.push_back(pieces[random() % 4]);
+    std::string expected;
+    for (std::size_t i = 0; i < file.size(); ++i)
+        if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n'))
+            expected.push_back(file[i]);
+
+    ScratchDir dir;
+    const std::string name = dir.write("take.txt", file);
+    const Trace reference = traceFile(name, FETCH_SIZE);
+    EXPECT_EQ(reference.bytes, expected);
+    EXPECT_EQ(reference.endAfter, endsAfterLastByte(expected.size()));
+    for (std::size_t fetchSize : {1, 2, 3, 7, 100, 4099}) {
+        SCOPED_TRACE("fetch " + std::to_string(fetchSize));
+        EXPECT_EQ(traceFile(name, fetchSize), reference);
+    }
+}
+
+// The end test measures the position against the length taken at opening,
+// not against what the file holds later.
+TEST(TextInput, TheLengthIsTakenOnceAtOpening) {
+    ScratchDir dir;
+    for (std::size_t fetchSize : {std::size_t{1}, std::size_t{3}, FETCH_SIZE}) {
+        SCOPED_TRACE("fetch " + std::to_string(fetchSize));
+        const std::string name = dir.write("take.txt", "1\r\n");
+        TextInput grown(fetchSize);
+        ASSERT_TRUE(grown.open(name));
+        dir.write("take.txt", "1\r\n23");
+        EXPECT_EQ(grown.readByte(), '1');
+        EXPECT_FALSE(grown.atEnd());
+        EXPECT_EQ(grown.readByte(), '\n');
+        EXPECT_TRUE(grown.atEnd()) << "the length was 3";
+        EXPECT_EQ(grown.readByte(), '2') << "reading on still delivers the data";
+        EXPECT_TRUE(grown.atEnd());
+
+        TextInput shrunk(fetchSize);
+        ASSERT_TRUE(shrunk.open(name));
+        dir.write("take.txt", "1\r\n");
+        EXPECT_EQ(shrunk.readByte(), '1');
+        EXPECT_EQ(shrunk.readByte(), '\n');
+        EXPECT_FALSE(shrunk.atEnd()) << "two of the five bytes are missing";
+        EXPECT_EQ(shrunk.readByte(), INPUT_END);
+        EXPECT_TRUE(shrunk.atEnd());
+    }
+}
+
+TEST(TextInput, PutBackBytesComeFirstLastInFirstOut) {
+    ScratchDir dir;
+    TextInput input;
+    ASSERT_TRUE(input.open(dir.write("take.txt", "12")));
+    EXPECT_EQ(input.readByte(), '1');
+    EXPECT_TRUE(input.putBack('A'));
+    EXPECT_TRUE(input.putBack('B'));
+    EXPECT_EQ(input.readByte(), 'B');
+    EXPECT_EQ(input.readByte(), 'A');
+    EXPECT_EQ(input.readByte(), '2') << "the data continues where it stood";
+
+    for (int byte : {0, 255, int{'c'}, int{'d'}})
+        EXPECT_TRUE(input.putBack(byte));
+    EXPECT_FALSE(input.putBack('e')) << "a fifth byte is refused";
+    for (int byte : {int{'d'}, int{'c'}, 255, 0})
+        EXPECT_EQ(input.readByte(), byte);
+    EXPECT_EQ(input.readByte(), INPUT_END);
+}
+
+TEST(TextInput, APendingPutBackHoldsOffTheEnd) {
+    ScratchDir dir;
+    for (const bool pastEnd : {false, true}) {
+        SCOPED_TRACE(pastEnd ? "end flag set" : "position at the length");
+        TextInput input;
+        ASSERT_TRUE(input.open(dir.write("take.txt", "7")));
+        EXPECT_EQ(input.readByte(), '7');
+        if (pastEnd) {
+            EXPECT_EQ(input.readByte(), INPUT_END);
+        }
+        ASSERT_TRUE(input.atEnd());
+        EXPECT_TRUE(input.putBack('7'));
+        EXPECT_FALSE(input.atEnd());
+        EXPECT_EQ(input.readByte(), '7');
+        EXPECT_TRUE(input.atEnd()) << "putting back left the position alone";
+        EXPECT_EQ(input.readByte(), INPUT_END);
+    }
+}
+
+TEST(TextInput, PutBackBeforeTheFirstReadIsDeliveredFirst) {
+    ScratchDir dir;
+    TextInput input;
+    ASSERT_TRUE(input.open(dir.write("take.txt", "\r\n")));
+    EXPECT_TRUE(input.putBack(' '));
+    EXPECT_EQ(input.readByte(), ' ');
+    EXPECT_FALSE(input.atEnd());
+    EXPECT_EQ(input.readByte(), '\n');
+    EXPECT_TRUE(input.atEnd());
+}
+
+void expectClosed(TextInput& input) {
+    EXPECT_FALSE(input.isOpen());
+    EXPECT_TRUE(input.atEnd());
+    EXPECT_EQ(input.readByte(), INPUT_END);
+    EXPECT_FALSE(input.putBack('x'));
+    EXPECT_EQ(input.readByte(), INPUT_END) << "a refused put-back stores nothing";
+    EXPECT_FALSE(input.close());
+}
+
+TEST(TextInput, ANewInputIsClosed) {
+    TextInput input;
+    expectClosed(input);
+}
+
+TEST(TextInput, RefusedNamesLeaveItClosed) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "folder");
+    std::vector<std::string> names = {
+        "",
+        (dir.path() / "missing.txt").string(),
+        (dir.path() / "missing" / "take.txt").string(),
+        (dir.path() / "folder").string(),
+    };
+#ifndef _WIN32
+    // Opening a FIFO without a writer would block if it were tried.
+    const std::string fifo = (dir.path() / "pipe.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    names.push_back(fifo);
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TextInput input;
+        EXPECT_FALSE(input.open(name));
+        expectClosed(input);
+    }
+}
+
+TEST(TextInput, OpeningTwiceKeepsTheFirstFile) {
+    ScratchDir dir;
+    const std::string first = dir.write("first.txt", "12");
+    const std::string second = dir.write("second.txt", "ab");
+    TextInput input;
+    ASSERT_TRUE(input.open(first));
+    EXPECT_EQ(input.readByte(), '1');
+    EXPECT_TRUE(input.putBack('p'));
+    EXPECT_FALSE(input.open(second));
+    EXPECT_FALSE(input.open(""));
+    EXPECT_TRUE(input.isOpen());
+    EXPECT_EQ(input.readByte(), 'p');
+    EXPECT_EQ(input.readByte(), '2');
+    EXPECT_TRUE(input.atEnd());
+}
+
+TEST(TextInput, CloseForgetsEverythingAndAllowsANewOpening) {
+    ScratchDir dir;
+    const std::string first = dir.write("first.txt", "1");
+    const std::string second = dir.write("second.txt", "ab\r\n");
+    TextInput input(3);
+    ASSERT_TRUE(input.open(first));
+    EXPECT_EQ(input.readByte(), '1');
+    EXPECT_EQ(input.readByte(), INPUT_END);
+    EXPECT_TRUE(input.putBack('p'));
+    EXPECT_TRUE(input.close());
+    expectClosed(input);
+
+    ASSERT_TRUE(input.open(second));
+    EXPECT_FALSE(input.atEnd()) << "the end flag went with the closing";
+    std::string bytes;
+    for (int byte = input.readByte(); byte != INPUT_END; byte = input.readByte())
+        bytes.push_back(static_cast<char>(byte));
+    EXPECT_EQ(bytes, "ab\n") << "no put-back byte and no buffered byte survives";
+    EXPECT_TRUE(input.close());
+}
+
+TEST(TextInput, ADeviceWithoutLengthHasEndedAtOnce) {
+    if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
+    TextInput input;
+    ASSERT_TRUE(input.open("/dev/zero"));
+    EXPECT_TRUE(input.atEnd());
+    EXPECT_TRUE(input.close());
+}
+
+TEST(TextInput, BothSlashesSeparateDirectories) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    dir.write("sub/take.txt", "1 2 3\r\n");
+    const std::string base = dir.path().string();
+    for (const std::string& name : {base + "/sub/take.txt", base + "\\sub\\take.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(traceFile(name, FETCH_SIZE).bytes, "1 2 3\n");
+    }
+}
+
+} // namespace
