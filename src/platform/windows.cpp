@@ -1,0 +1,181 @@
+// The Windows side of the platform seam, on the narrow C runtime: names are
+// passed as bytes, files and standard streams are raw descriptors in binary
+// mode.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfenv>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <float.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <xmmintrin.h>
+
+// Asks the C runtime's start-up to expand wildcards: an unquoted "*.txt"
+// reaches main as the names of the matching files. The start-up only reads
+// this switch, so it can stay constant.
+extern "C" {
+extern const int _dowildcard = -1;
+}
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned MXCSR_EXCEPTION_MASKS = 0x1F80; // all six exceptions masked
+constexpr unsigned MXCSR_ROUNDING = 0x6000;
+constexpr unsigned MXCSR_FLUSH_AND_DAZ = 0x8040; // flush to zero, denormals are zero
+
+int descriptorOf(Stream stream) {
+    return stream == Stream::standardOutput ? 1 : 2;
+}
+
+} // namespace
+
+void prepareProcess() {
+    // x87: round to nearest, every exception masked, 53-bit significands, so
+    // double arithmetic done on the x87 (in the runtime's own code) rounds
+    // like the SSE unit the program itself is compiled for.
+    _controlfp(_RC_NEAR | _PC_53 | _MCW_EM, _MCW_RC | _MCW_PC | _MCW_EM);
+    // SSE: older runtimes leave MXCSR alone in _controlfp, so it is set here
+    // directly: round to nearest, every exception masked, subnormals kept.
+    unsigned csr = _mm_getcsr();
+    csr &= ~(MXCSR_ROUNDING | MXCSR_FLUSH_AND_DAZ);
+    csr |= MXCSR_EXCEPTION_MASKS;
+    _mm_setcsr(csr);
+    std::fesetround(FE_TONEAREST);
+    // The report's CR LF must reach a file or pipe as exactly two bytes.
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    // The runtime has split the command line, removed the quotes and
+    // expanded the wildcards (see _dowildcard above).
+    std::vector<std::string> result;
+    for (int i = 1; i < argc; ++i)
+        result.emplace_back(argv[i]);
+    return result;
+}
+
+void writeStream(Stream stream, std::string_view bytes) {
+    // A raw _write on a binary descriptor: no buffer, no translation.
+    const int fd = descriptorOf(stream);
+    while (!bytes.empty()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));
+        const int written = ::_write(fd, bytes.data(), chunk);
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::string_view nativeLineEnd() {
+    return "\r\n";
+}
+
+std::string hostName(std::string_view name) {
+    std::string result(name);
+    std::replace(result.begin(), result.end(), '/', '\\');
+    return result;
+}
+
+std::string describeError(int error) {
+    return std::strerror(error);
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+File::~File() {
+    close();
+}
+
+int File::openForReading(std::string_view name, std::int64_t& length) {
+    if (isOpen()) return EBUSY;
+    const std::string path = hostName(name);
+    const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) return errno;
+    struct _stati64 info {};
+    int error = 0;
+    if (::_fstati64(fd, &info) != 0) {
+        error = errno;
+    } else if ((info.st_mode & _S_IFMT) == _S_IFDIR) {
+        error = EISDIR;
+    } else if ((info.st_mode & _S_IFMT) != _S_IFREG && (info.st_mode & _S_IFMT) != _S_IFCHR) {
+        // A pipe has no length to take.
+        error = ESPIPE;
+    } else {
+        const __int64 end = ::_lseeki64(fd, 0, SEEK_END);
+        if (end < 0 || ::_lseeki64(fd, 0, SEEK_SET) < 0) {
+            error = errno != 0 ? errno : ESPIPE;
+        } else {
+            length = static_cast<std::int64_t>(end);
+        }
+    }
+    if (error != 0) {
+        ::_close(fd);
+        return error;
+    }
+    handle_ = fd;
+    return 0;
+}
+
+int File::createForWriting(std::string_view name) {
+    if (isOpen()) return EBUSY;
+    const std::string path = hostName(name);
+    // The open truncates a file it may write or fails before touching
+    // anything: a read-only file or a directory of that name is refused.
+    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                           _S_IREAD | _S_IWRITE);
+    if (fd < 0) return errno;
+    handle_ = fd;
+    return 0;
+}
+
+std::ptrdiff_t File::read(unsigned char* data, std::size_t size, int& error) {
+    if (!isOpen()) {
+        error = EBADF;
+        return -1;
+    }
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
+    const int got = ::_read(handle_, data, chunk);
+    if (got >= 0) return got;
+    error = errno;
+    return -1;
+}
+
+int File::writeAll(const unsigned char* data, std::size_t size) {
+    if (!isOpen()) return EBADF;
+    while (size > 0) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
+        const int written = ::_write(handle_, data, chunk);
+        if (written < 0) return errno;
+        // A full disk shows as a short write with no error number.
+        if (written == 0) return ENOSPC;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+int File::close() {
+    if (!isOpen()) return 0;
+    const int fd = handle_;
+    handle_ = -1;
+    return ::_close(fd) == 0 ? 0 : errno;
+}
+
+} // namespace platform

@@ -1,0 +1,287 @@
+// What only the Windows program shows: the runtime's argument splitting and
+// wildcard expansion, "/" and "\" in names, the raw CR LF of the report, the
+// text end at 0x1A, and conversions that give the same bits as the native
+// program. The program under test and its launcher (wine) come from
+// SAMPLECONV_UNDER_TEST and SAMPLECONV_LAUNCHER, as for the end-to-end cases.
+#include "child_process.h"
+#include "program_under_test.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string report(const std::string& name, int records) {
+    return name + "\r\n " + std::to_string(records) + " samples\r\n";
+}
+
+class WindowsProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (programUnderTest().native)
+            GTEST_SKIP() << "needs the Windows program: SAMPLECONV_UNDER_TEST=sampleconv.exe and "
+                            "SAMPLECONV_LAUNCHER=wine, as the windows preset's suite sets them";
+    }
+    ScratchDir dir;
+};
+
+// The Overview's typical record and its frame.
+const std::string TYPICAL = "0 0.5 -1\r\n";
+const std::string TYPICAL_FRAME("\x00\x40\x01\x80", 4);
+
+TEST_F(WindowsProgram, UnquotedWildcardGivesTheMatchesJoinedBySpaces) {
+    dir.write("a.txt", TYPICAL);
+    dir.write("b.txt", TYPICAL);
+    dir.write("c.csv", TYPICAL);
+    const ChildResult outcome = runSampleconv(dir.path(), {"*.txt"});
+    // The runtime's order of the matches is its own; each name comes once.
+    const bool aFirst = outcome.out == report("a.txt b.txt", 0);
+    EXPECT_TRUE(aFirst || outcome.out == report("b.txt a.txt", 0)) << outcome.out;
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "");
+    // No file has the joined name, so the output named after the first match
+    // is created empty.
+    const std::string first = aFirst ? "a.dat" : "b.dat";
+    ASSERT_TRUE(std::filesystem::exists(dir.path() / first));
+    EXPECT_EQ(dir.read(first), "");
+}
+
+TEST_F(WindowsProgram, QuotedWildcardStaysOneLiteralName) {
+    dir.write("a.txt", TYPICAL);
+    // A blank makes the launcher quote the argument, which keeps the runtime
+    // from expanding it.
+    const ChildResult outcome = runSampleconv(dir.path(), {"*.txt two"});
+    EXPECT_EQ(outcome.out, report("*.txt two", 0));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.dat"));
+}
+
+TEST_F(WindowsProgram, QuotedBlanksStayInsideOneArgument) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> arguments;
+        std::string file;   // the name the input is stored under
+        std::string output; // the name of the .dat file
+        std::string echoed; // report line 1
+    };
+    const std::vector<Case> cases = {
+        {"blanks kept as typed",
+         {"two   words.txt"},
+         "two   words.txt",
+         "two   words.dat",
+         "two   words.txt"},
+        {"arguments joined by one space",
+         {"two", "words.txt"},
+         "two words.txt",
+         "two words.dat",
+         "two words.txt"},
+        {"edge spaces of the whole name trimmed",
+         {"  lead", "trail.txt  "},
+         "lead trail.txt",
+         "lead trail.dat",
+         "lead trail.txt"},
+        {"inner edge spaces kept",
+         {"in ", " out.txt"},
+         "in   out.txt",
+         "in   out.dat",
+         "in   out.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const ScratchDir here;
+        here.write(c.file, TYPICAL);
+        const ChildResult outcome = runSampleconv(here.path(), c.arguments);
+        EXPECT_EQ(outcome.out, report(c.echoed, 1));
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(here.read(c.output), TYPICAL_FRAME);
+    }
+}
+
+TEST_F(WindowsProgram, SlashAndBackslashReachTheSameFile) {
+    std::filesystem::create_directories(dir.path() / "sub" / "deeper");
+    dir.write("sub/deeper/take.txt", TYPICAL + "0 1 0.25\n");
+    const std::string frames = TYPICAL_FRAME + std::string("\xff\x7f\x00\x20", 4);
+    for (const std::string name :
+         {"sub/deeper/take.txt", "sub\\deeper\\take.txt", "sub/deeper\\take.txt"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(dir.path() / "sub" / "deeper" / "take.dat");
+        const ChildResult outcome = runSampleconv(dir.path(), {name});
+        // The report shows the name as given; the output goes beside the input.
+        EXPECT_EQ(outcome.out, report(name, 2));
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(dir.read("sub/deeper/take.dat"), frames);
+    }
+}
+
+TEST_F(WindowsProgram, LineEndsReachFilesAsExactlyCrLf) {
+    dir.write("take.txt", TYPICAL);
+    const ChildResult success = runSampleconv(dir.path(), {"take.txt"});
+    EXPECT_EQ(success.out, "take.txt\r\n 1 samples\r\n");
+    EXPECT_EQ(success.err, "");
+
+    // The output cannot be created in a missing directory: the message on
+    // standard error ends in the console's CR LF, also untranslated.
+    dir.write("input.txt", TYPICAL);
+    const ChildResult failure = runSampleconv(dir.path(), {"missing\\input.txt"});
+    EXPECT_EQ(failure.out, "missing\\input.txt\r\n 0 samples\r\n");
+    EXPECT_EQ(failure.exitStatus, 1);
+    ASSERT_GE(failure.err.size(), 2u);
+    EXPECT_EQ(failure.err.substr(failure.err.size() - 2), "\r\n") << failure.err;
+    EXPECT_EQ(failure.err.find("\r\r"), std::string::npos) << failure.err;
+    EXPECT_EQ(failure.err.find('\r'), failure.err.size() - 2) << "one line: " << failure.err;
+    EXPECT_NE(failure.err.find("missing\\input.dat"), std::string::npos) << failure.err;
+}
+
+TEST_F(WindowsProgram, CtrlZEndsTheTextAndOutputIsUntranslated) {
+    // Frames holding 0x0A, 0x1A and 0x0D bytes must be written unchanged.
+    // 10/32767 gives sample 10 (0x000A); 26 and 13 likewise.
+    dir.write("take.txt", std::string("0 0.5 -1\r\n"
+                                      "0 0.00030518509476 0.000793481246\r\n"
+                                      "0 0.00039674062318 0\r\n"
+                                      "\x1a"
+                                      "0 1 1\r\n"));
+    const ChildResult outcome = runSampleconv(dir.path(), {"take.txt"});
+    EXPECT_EQ(outcome.out, report("take.txt", 3));
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(dir.read("take.dat"),
+              TYPICAL_FRAME + std::string("\x0a\x00\x1a\x00\x0d\x00\x00\x00", 8));
+}
+
+// Texts of the number forms whose last bit is easy to get wrong, arranged
+// so that a wrong bit moves a sample: for many sample boundaries k + 0.5
+// the two singles around (k + 0.5) / 32767 and the double halfway between
+// them are written in every notation, exactly and a hair to either side.
+std::string trickyNumbers() {
+    std::vector<std::string> fields;
+    char text[160];
+    auto add = [&](const char* format, double value) {
+        std::snprintf(text, sizeof text, format, value);
+        fields.emplace_back(text);
+    };
+    std::mt19937_64 random(20240521);
+    for (int i = 0; i < 400; ++i) {
+        const int k = static_cast<int>(random() % 65535) - 32768;
+        const float below = static_cast<float>((k + 0.5) / 32767.0);
+        const float above = std::nextafter(below, 2.0f);
+        const double halfway = (static_cast<double>(below) + above) / 2;
+        add("%.60g", halfway); // exact: ties to even in single
+        add("%.17g", std::nextafter(halfway, 2.0));
+        add("%.17g", std::nextafter(halfway, -2.0));
+        add("%a", halfway);
+        add("%.25e", halfway);
+        std::string dExponent = text;
+        dExponent[dExponent.find('e')] = 'D';
+        fields.push_back(dExponent);
+        // 40 digits, just beyond the exact halfway value.
+        std::snprintf(text, sizeof text, "%.60g", halfway);
+        fields.push_back(std::string(text) + "0000000000000000000001");
+        add("%.9g", below);
+        add("%.9g", above);
+        // A many-digit decimal anywhere in the range.
+        const double anywhere = static_cast<double>(random() >> 11) / 9007199254740992.0 * 2 - 1;
+        add("%.40g", anywhere);
+    }
+    const char* fixed[] = {"1",
+                           "-1",
+                           "1.0000152590218967",
+                           "1.00001525902189669",
+                           "1.0000152590218968",
+                           "-1.0000152",
+                           "-1.000015259021897",
+                           "-1.0000305180437934",
+                           "0.99999999999999999999",
+                           "1e0",
+                           "1D0",
+                           "1.0D+00",
+                           "-1.000000000000000000000000000000001",
+                           "0x1p0",
+                           "0x1.0000fffffp0",
+                           "-0x1p0",
+                           "0x0.8p1",
+                           "&H1",
+                           "&HFFFF",
+                           "&H7FFF",
+                           "&H8000",
+                           "&HFFFFFFFF",
+                           "&O1",
+                           "&B1",
+                           "&1",
+                           "&HA",
+                           "1234567890",
+                           "12345678901",
+                           "999999999999999999",
+                           "-123456789012345678",
+                           "4294967295",
+                           "2.2250738585072011e-308",
+                           "2.2250738585072014e-308",
+                           "4.9406564584124654e-324",
+                           "2.4703282292062327e-324",
+                           "2.4703282292062328e-324",
+                           "1e-320",
+                           "-1e-310",
+                           "1.4e-45",
+                           "7.006492321624085e-46",
+                           "1e-400",
+                           "-1e-400",
+                           "1e400",
+                           "-1e400",
+                           "3.4028235677973366e38",
+                           "inf",
+                           "-infinity",
+                           "nan",
+                           "-nan",
+                           "nan(123)",
+                           "0.5",
+                           "-0.5",
+                           "1.52587890625e-05",
+                           "0.000015259",
+                           "4.656612873077393e-10",
+                           "9007199254740993",
+                           "0.1",
+                           "0.2",
+                           "0.3"};
+    fields.insert(fields.end(), std::begin(fixed), std::end(fixed));
+
+    // Each field in turn as the first and as the second channel, and as the
+    // discarded leading value.
+    std::string records;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& other = fields[(i * 7 + 3) % fields.size()];
+        records += fields[i] + " " + fields[i] + " " + other + "\r\n";
+        records += other + "," + other + "," + fields[i] + "\r\n";
+    }
+    return records;
+}
+
+TEST_F(WindowsProgram, ConversionsGiveTheSameBitsAsTheNativeProgram) {
+    dir.write("tricky.txt", trickyNumbers());
+    const ScratchDir native;
+    native.write("tricky.txt", trickyNumbers());
+
+    const ChildResult windows = runSampleconv(dir.path(), {"tricky.txt"});
+    ChildOptions nativeRun;
+    nativeRun.command = {SAMPLECONV_NATIVE, "tricky.txt"};
+    nativeRun.workingDir = native.path();
+    const ChildResult reference = runChild(nativeRun);
+    ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+    EXPECT_EQ(windows.exitStatus, 0) << windows.err;
+    EXPECT_EQ(windows.out, reference.out);
+
+    const std::string expected = native.read("tricky.dat");
+    const std::string actual = dir.read("tricky.dat");
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t at = 0; at < expected.size(); at += 4) {
+        if (actual.compare(at, 4, expected, at, 4) != 0) {
+            ADD_FAILURE() << "record " << at / 4 + 1 << " differs from the native program's";
+            break;
+        }
+    }
+}
+
+} // namespace
