@@ -1,0 +1,6 @@
+# Every test, unit and end to end, with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails the test that met it.
+set -euo pipefail
+source .ci/lib.sh
+need cmake g++ make libgtest-dev
+cmake --workflow --preset asan

@@ -1,0 +1,68 @@
+// The decimal conversion of a field text, bit for bit against the C
+// library's strtod in the "C" locale. The places where the field syntax
+// deliberately differs from strtod are settled here, one by one.
+#include "fuzz_support.h"
+
+#include "input/field_reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <locale.h>
+#include <stdlib.h>
+
+namespace {
+
+constexpr std::uint64_t FIELD_NAN = 0xFFF8000000000000U;
+
+bool isWhiteSpace(char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// strtod_l reads the same numbers the field syntax does: white space 9 to 13
+// and 32 only, an optional sign, decimal with "e" exponent, "0x" with an
+// optional "p" exponent, inf/infinity and nan with an optional "(...)", all
+// correctly rounded. The differences are the NaN and the text without a
+// number.
+std::uint64_t expectedBits(const char* text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    FUZZ_CHECK(cLocale != static_cast<locale_t>(nullptr));
+    char* end = nullptr;
+    const double value = strtod_l(text, &end, cLocale);
+    // Every NaN the field syntax reads is this one, whatever its sign or
+    // parenthesised part.
+    if (std::isnan(value)) return FIELD_NAN;
+    if (end == text) {
+        // No number: zero, negative after a "-" with anything behind it.
+        const char* start = text;
+        while (isWhiteSpace(*start))
+            ++start;
+        const bool negative = start[0] == '-' && start[1] != '\0';
+        return std::bit_cast<std::uint64_t>(negative ? -0.0 : 0.0);
+    }
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FUZZ_CHECK(std::fegetround() == FE_TONEAREST);
+    FieldText field;
+    field.length = std::min(size, FIELD_MAX);
+    std::memcpy(field.text, data, field.length);
+    field.text[field.length] = '\0';
+    field.isFloating = true;
+
+    const double value = FieldReader::decimalValue(field);
+    const std::uint64_t expected = expectedBits(field.text);
+    const std::uint64_t actual = std::bit_cast<std::uint64_t>(value);
+    if (actual != expected) {
+        std::fprintf(stderr, "text \"%s\": got %016llx (%a), expected %016llx (%a)\n", field.text,
+                     static_cast<unsigned long long>(actual), value,
+                     static_cast<unsigned long long>(expected), std::bit_cast<double>(expected));
+        FUZZ_CHECK(actual == expected);
+    }
+    return 0;
+}
