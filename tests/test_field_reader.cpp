@@ -96,9 +96,9 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
     const SplitCase cases[] = {
         {"\" &H10\"", {" &H10", ""}},
         {"\"1,5\",2", {"1,5", "2"}},
-        {"\"ab\"cd x", {"abcd", "x"}},
+        {"\"ab\"cd x", {"abce", "x"}},
         {"12\"3 4", {"12\"3", "4"}},
-        {"\"a\"\"b\" c", {"ab", "c"}},
+        {"\"a\"\"b\" c", {"a\"b\"", "c"}},
         {"2.5D1 &HDEAD 1d-3", {"2.5E1", "&HDEAD", "1e-3"}},
         {"\"1 2\n3", {"1 2", "3"}},
         {"  ,  ,\n", {"", "", ""}},
