@@ -1,0 +1,216 @@
+// Runs that fail, and inputs that must not upset the run. A failure leaves
+// the two report lines intact, adds one line on standard error and ends with
+// status 1; nothing on disk changes that should not.
+#include "case_files.h"
+#include "program_under_test.h"
+#include "scratch_dir.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string TAKE = "0 0.5 -1\r\n";
+const std::string TAKE_FRAMES = frames({{16384, -32767}});
+constexpr uid_t NOBODY = 65534;
+
+void expectFailure(const ChildResult& run, const std::string& report, std::string_view named) {
+    ASSERT_EQ(run.startFailure, "");
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, report);
+    EXPECT_TRUE(isOneLineNaming(run.err, named));
+}
+
+void expectSuccess(const ChildResult& run) {
+    ASSERT_EQ(run.startFailure, "");
+    ASSERT_FALSE(run.timedOut) << "the run did not end";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(OutputCannotBeCreated, InAMissingDirectory) {
+    ScratchDir dir;
+    expectFailure(runSampleconv(dir.path(), {"nodir/take.txt"}), report("nodir/take.txt", 0),
+                  "nodir/take.dat");
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
+TEST(OutputCannotBeCreated, WhereADirectoryHasItsName) {
+    ScratchDir dir;
+    layFiles(dir.path(), {{"take.txt", TAKE}});
+    fs::create_directory(dir.path() / "take.dat");
+    expectFailure(runSampleconv(dir.path(), {"take.txt"}), report("take.txt", 1), "take.dat");
+    EXPECT_TRUE(fs::is_directory(dir.path() / "take.dat"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "take.dat"));
+}
+
+// Runs the program in `dir` as a user whom permissions stop. As root that
+// is "nobody", with a copy of the program that user may run, since the build
+// tree may lie where nobody can reach it.
+ChildResult runUnprivileged(const ScratchDir& dir, const ScratchDir& bin,
+                            const std::vector<std::string>& arguments) {
+    RunOptions options;
+    if (::geteuid() == 0) {
+        const fs::path copy = bin.path() / "sampleconv";
+        fs::copy_file(programUnderTest().program, copy);
+        const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(copy, open);
+        fs::permissions(bin.path(), open);
+        fs::permissions(dir.path(), open);
+        options.program = copy;
+        options.runAs = NOBODY;
+    }
+    return runSampleconv(dir.path(), arguments, options);
+}
+
+#define SKIP_IF_NOT_STARTED(run)                                                                   \
+    do {                                                                                           \
+        if (!(run).startFailure.empty())                                                           \
+            GTEST_SKIP() << "cannot run as an unprivileged user: " << (run).startFailure;          \
+    } while (false)
+
+TEST(OutputCannotBeCreated, OverAReadOnlyFileWhichKeepsItsBytes) {
+    SKIP_UNLESS_NATIVE();
+    ScratchDir dir;
+    ScratchDir bin;
+    layFiles(dir.path(), {{"take.txt", TAKE}, {"take.dat", "old frames"}});
+    fs::permissions(dir.path() / "take.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path() / "take.dat",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const ChildResult run = runUnprivileged(dir, bin, {"take.txt"});
+    SKIP_IF_NOT_STARTED(run);
+    expectFailure(run, report("take.txt", 1), "take.dat");
+    EXPECT_EQ(readFile(dir.path() / "take.dat"), "old frames");
+}
+
+TEST(OutputCannotBeCreated, InADirectoryWithoutWritePermission) {
+    SKIP_UNLESS_NATIVE();
+    ScratchDir dir;
+    ScratchDir bin;
+    layFiles(dir.path(), {{"take.txt", TAKE}});
+    fs::permissions(dir.path() / "take.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+    if (::geteuid() != 0)
+        fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+
+    const ChildResult run = runUnprivileged(dir, bin, {"take.txt"});
+    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
+    SKIP_IF_NOT_STARTED(run);
+    expectFailure(run, report("take.txt", 1), "take.dat");
+    EXPECT_FALSE(fs::exists(dir.path() / "take.dat"));
+}
+
+TEST(OutputCannotBeWritten, OnAFullDevice) {
+    SKIP_UNLESS_NATIVE();
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    ScratchDir dir;
+    layFiles(dir.path(), {{"take.txt", TAKE}});
+    fs::create_symlink("/dev/full", dir.path() / "take.dat");
+    expectFailure(runSampleconv(dir.path(), {"take.txt"}), report("take.txt", 1), "take.dat");
+}
+
+// A regular file of 4096 bytes whose every read fails (EINVAL) on Linux.
+const fs::path FAILING_READ = "/sys/class/net/lo/speed";
+
+bool readsFail(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    char byte = 0;
+    const bool failed = ::read(fd, &byte, 1) < 0;
+    ::close(fd);
+    return failed;
+}
+
+#define SKIP_UNLESS_READS_FAIL()                                                                   \
+    do {                                                                                           \
+        SKIP_UNLESS_NATIVE();                                                                      \
+        if (!readsFail(FAILING_READ))                                                              \
+            GTEST_SKIP() << FAILING_READ << " is missing or reads fine here";                      \
+    } while (false)
+
+// Whether the one pass begun before the failure counts is the reader's
+// business; the report must still be its two lines.
+void expectReadFailureReport(const std::string& out, const std::string& inputName) {
+    EXPECT_TRUE(out == report(inputName, 0) || out == report(inputName, 1)) << out;
+}
+
+TEST(InputCannotBeRead, FailsTheRunWithTheInputNamed) {
+    SKIP_UNLESS_READS_FAIL();
+    ScratchDir dir;
+    const ChildResult run = runSampleconv(dir.path(), {FAILING_READ.string()});
+    ASSERT_EQ(run.startFailure, "");
+    ASSERT_FALSE(run.timedOut) << "a failing read must end the record loop";
+    EXPECT_EQ(run.exitStatus, 1);
+    expectReadFailureReport(run.out, FAILING_READ.string());
+    EXPECT_TRUE(isOneLineNaming(run.err, FAILING_READ.string()));
+    EXPECT_FALSE(fs::exists(FAILING_READ.string() + ".dat"));
+}
+
+TEST(InputCannotBeRead, LeavesTheOutputFileAlone) {
+    SKIP_UNLESS_READS_FAIL();
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing file" : "no file yet");
+        ScratchDir dir;
+        fs::create_symlink(FAILING_READ, dir.path() / "take.txt");
+        if (existing) layFiles(dir.path(), {{"take.dat", "old frames"}});
+        const ChildResult run = runSampleconv(dir.path(), {"take.txt"});
+        ASSERT_FALSE(run.timedOut) << "a failing read must end the record loop";
+        EXPECT_EQ(run.exitStatus, 1);
+        expectReadFailureReport(run.out, "take.txt");
+        EXPECT_TRUE(isOneLineNaming(run.err, "take.txt"));
+        if (existing) {
+            EXPECT_EQ(readFile(dir.path() / "take.dat"), "old frames");
+        } else {
+            EXPECT_FALSE(fs::exists(dir.path() / "take.dat"));
+        }
+    }
+}
+
+TEST(StandardOutputCannotBeWritten, TheRunGoesOnAndSucceeds) {
+    SKIP_UNLESS_NATIVE();
+    for (const StdoutMode mode : {StdoutMode::closed, StdoutMode::brokenPipe}) {
+        SCOPED_TRACE(mode == StdoutMode::closed ? "closed" : "a pipe nobody reads");
+        ScratchDir dir;
+        layFiles(dir.path(), {{"take.txt", TAKE}});
+        RunOptions options;
+        options.stdoutMode = mode;
+        const ChildResult run = runSampleconv(dir.path(), {"take.txt"}, options);
+        EXPECT_EQ(run.signal, 0) << "killed by signal " << run.signal;
+        expectSuccess(run);
+        EXPECT_EQ(readFile(dir.path() / "take.dat"), TAKE_FRAMES);
+    }
+}
+
+TEST(InputThatIsNoFile, AFifoWithoutWriterHasNoRecords) {
+    SKIP_UNLESS_NATIVE();
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "take.txt").c_str(), 0644), 0) << std::strerror(errno);
+    const ChildResult run = runSampleconv(dir.path(), {"take.txt"});
+    expectSuccess(run);
+    EXPECT_EQ(run.out, report("take.txt", 0));
+    EXPECT_TRUE(fs::exists(dir.path() / "take.dat"));
+    EXPECT_EQ(readFile(dir.path() / "take.dat"), "");
+}
+
+TEST(InputThatIsNoFile, DevZeroHasNoRecords) {
+    SKIP_UNLESS_NATIVE();
+    ScratchDir dir;
+    fs::create_symlink("/dev/zero", dir.path() / "zero.txt");
+    const ChildResult run = runSampleconv(dir.path(), {"zero.txt"});
+    expectSuccess(run);
+    EXPECT_EQ(run.out, report("zero.txt", 0));
+    EXPECT_TRUE(fs::exists(dir.path() / "zero.dat"));
+    EXPECT_EQ(readFile(dir.path() / "zero.dat"), "");
+}
+
+} // namespace

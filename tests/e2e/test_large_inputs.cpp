@@ -1,0 +1,84 @@
+// Inputs of hundreds of megabytes: the run must end in reasonable time with
+// exactly the records the field rules give.
+#include "case_files.h"
+#include "program_under_test.h"
+#include "scratch_dir.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::size_t MEGABYTE = 1024 * 1024;
+constexpr std::size_t FIELD_BYTES = 67; // a longer field is cut into pieces of this size
+const std::chrono::milliseconds LARGE_TIMEOUT{120000};
+
+// Writes `size` bytes made of `pattern` repeated (size a multiple of it).
+void writeRepeated(const std::filesystem::path& file, std::string_view pattern, std::size_t size) {
+    std::string chunk;
+    while (chunk.size() < MEGABYTE)
+        chunk += pattern;
+    std::ofstream out(file, std::ios::binary);
+    for (std::size_t left = size; left > 0;) {
+        const std::size_t piece = std::min(left, chunk.size() - chunk.size() % pattern.size());
+        out.write(chunk.data(), static_cast<std::streamsize>(piece));
+        left -= piece;
+    }
+}
+
+ChildResult runLarge(const ScratchDir& dir) {
+    RunOptions options;
+    options.timeout = LARGE_TIMEOUT;
+    return runSampleconv(dir.path(), {"take.txt"}, options);
+}
+
+void expectSuccess(const ChildResult& run, long long records) {
+    ASSERT_EQ(run.startFailure, "");
+    ASSERT_FALSE(run.timedOut) << "the run did not end";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, report("take.txt", records));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(LargeInput, OnlyBlanksGiveOneRecord) {
+    // Leading blanks are dropped until the data ends: one record of three
+    // empty fields.
+    ScratchDir dir;
+    writeRepeated(dir.path() / "take.txt", " \t", 200 * MEGABYTE);
+    expectSuccess(runLarge(dir), 1);
+    EXPECT_EQ(readFile(dir.path() / "take.dat"), frames({{0, 0}}));
+}
+
+TEST(LargeInput, OnlyLineEndsGiveOneEmptyFieldEach) {
+    ScratchDir dir;
+    const std::size_t lineEnds = 100 * MEGABYTE;
+    writeRepeated(dir.path() / "take.txt", "\r\n", 2 * lineEnds);
+    const std::size_t records = (lineEnds + 2) / 3;
+    expectSuccess(runLarge(dir), static_cast<long long>(records));
+
+    const std::string dat = readFile(dir.path() / "take.dat");
+    EXPECT_EQ(dat.size(), 4 * records);
+    EXPECT_TRUE(std::all_of(dat.begin(), dat.end(), [](char byte) { return byte == 0; }));
+}
+
+TEST(LargeInput, OneHugeFieldIsCutInto67BytePieces) {
+    // Every piece of 67 ones reads as about 1.1e66, beyond single precision:
+    // the sample for infinity. The data ends inside the last record, after
+    // its first channel, so its second channel is an empty field.
+    ScratchDir dir;
+    const std::size_t size = 100 * MEGABYTE;
+    writeRepeated(dir.path() / "take.txt", "1", size);
+    const std::size_t pieces = (size + FIELD_BYTES - 1) / FIELD_BYTES;
+    ASSERT_EQ(pieces % 3, 2u) << "the expectation below assumes this";
+    const std::size_t records = (pieces + 2) / 3;
+    expectSuccess(runLarge(dir), static_cast<long long>(records));
+
+    std::string expected;
+    for (std::size_t i = 1; i < records; ++i)
+        expected += frames({{-32768, -32768}});
+    expected += frames({{-32768, 0}});
+    EXPECT_TRUE(readFile(dir.path() / "take.dat") == expected) << "frames differ";
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "conversion_run.h"
+#include "scratch_dir.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs with relative names need the scratch directory as the current one.
+class WorkingIn {
+  public:
+    explicit WorkingIn(const fs::path& dir) : previous_(fs::current_path()) {
+        fs::current_path(dir);
+    }
+    WorkingIn(const WorkingIn&) = delete;
+    WorkingIn& operator=(const WorkingIn&) = delete;
+    ~WorkingIn() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+
+  private:
+    fs::path previous_;
+};
+
+// Everything written to the report and to the errors, in the order it came.
+struct Console {
+    std::string report;
+    std::string errors;
+    std::string both; // "R" or "E" per piece, in order
+    std::function<void(const std::string& reportSoFar)> onReport;
+};
+
+void toReport(void* context, std::string_view bytes) {
+    auto& console = *static_cast<Console*>(context);
+    console.report.append(bytes);
+    console.both += 'R';
+    if (console.onReport) console.onReport(console.report);
+}
+
+void toErrors(void* context, std::string_view bytes) {
+    auto& console = *static_cast<Console*>(context);
+    console.errors.append(bytes);
+    console.both += 'E';
+}
+
+RunResult run(Console& console, const std::vector<std::string>& arguments,
+              const RunSettings& settings = {}) {
+    const ConsoleOut report(toReport, &console, REPORT_LINE_END);
+    const ConsoleOut errors(toErrors, &console, "\n");
+    return runConversion(arguments, report, errors, settings);
+}
+
+const std::string THREE_RECORDS = "0 0.5 -1\n0 0.25 0.75\n0 1 -1\n";
+const std::string THREE_FRAMES("\x00\x40\x01\x80\x00\x20\xFF\x5F\xFF\x7F\x01\x80", 12);
+
+TEST(RunBufferLimit, ReachedStopsTheRunAndLeavesTheOutputAlone) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing file" : "no file yet");
+        ScratchDir dir;
+        const WorkingIn here(dir.path());
+        dir.write("take.txt", THREE_RECORDS);
+        if (existing) dir.write("take.dat", "old frames");
+
+        Console console;
+        RunSettings settings;
+        settings.bufferLimit = 8;
+        const RunResult result = run(console, {"take.txt"}, settings);
+
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.records, 2);
+        EXPECT_EQ(console.report, "take.txt\r\n 2 samples\r\n");
+        EXPECT_NE(console.errors.find("take.dat"), std::string::npos) << console.errors;
+        EXPECT_EQ(console.errors.find('\n'), console.errors.size() - 1) << "one line";
+        if (existing) {
+            EXPECT_EQ(dir.read("take.dat"), "old frames");
+        } else {
+            EXPECT_FALSE(fs::exists("take.dat"));
+        }
+    }
+}
+
+TEST(RunBufferLimit, FilledExactlyIsNoFailure) {
+    ScratchDir dir;
+    const WorkingIn here(dir.path());
+    dir.write("take.txt", THREE_RECORDS);
+    Console console;
+    RunSettings settings;
+    settings.bufferLimit = 12;
+    const RunResult result = run(console, {"take.txt"}, settings);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.records, 3);
+    EXPECT_EQ(console.errors, "");
+    EXPECT_EQ(dir.read("take.dat"), THREE_FRAMES);
+}
+
+TEST(RunOrder, TheFirstLineComesBeforeTheInputIsOpened) {
+    ScratchDir dir;
+    const WorkingIn here(dir.path());
+    Console console;
+    // The input appears only once line 1 has been written; the run must
+    // still find it.
+    console.onReport = [&dir](const std::string& soFar) {
+        if (soFar == "take.txt\r\n") dir.write("take.txt", THREE_RECORDS);
+    };
+    const RunResult result = run(console, {"take.txt"});
+    EXPECT_EQ(result.records, 3);
+    EXPECT_EQ(dir.read("take.dat"), THREE_FRAMES);
+}
+
+TEST(RunOrder, TheSecondLineComesBeforeTheOutputIsTouched) {
+    ScratchDir dir;
+    const WorkingIn here(dir.path());
+    dir.write("take.txt", THREE_RECORDS);
+    dir.write("take.dat", "old frames");
+    Console console;
+    std::string outputWhenCounted;
+    console.onReport = [&](const std::string& soFar) {
+        if (soFar.ends_with("samples\r\n")) outputWhenCounted = dir.read("take.dat");
+    };
+    const RunResult result = run(console, {"take.txt"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(outputWhenCounted, "old frames");
+    EXPECT_EQ(dir.read("take.dat"), THREE_FRAMES);
+}
+
+TEST(RunOrder, AFailureIsReportedAfterBothLines) {
+    ScratchDir dir;
+    const WorkingIn here(dir.path());
+    dir.write("take.txt", THREE_RECORDS);
+    fs::create_directory("take.dat");
+    Console console;
+    const RunResult result = run(console, {"take.txt"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(console.report, "take.txt\r\n 3 samples\r\n");
+    ASSERT_NE(console.errors, "");
+    EXPECT_EQ(console.both.find('E'), console.both.find_last_not_of('E') + 1)
+        << "report pieces and error pieces interleave: " << console.both;
+}
+
+TEST(RunFetchSize, DoesNotChangeTheRecords) {
+    // A CR before a CR LF, CR LF pairs and a 0x1A ending the data land on
+    // every kind of fetch boundary across these sizes.
+    const std::string text = "0 0.5 -1\r\n0 0.25,0.75\r\r\n0 1 -1\r\n\x1a"
+                             "0 0.5 0.5\r\n";
+    for (const std::size_t fetchSize : {1u, 2u, 3u, 5u, 8192u}) {
+        SCOPED_TRACE("fetch size " + std::to_string(fetchSize));
+        ScratchDir dir;
+        const WorkingIn here(dir.path());
+        dir.write("take.txt", text);
+        Console console;
+        RunSettings settings;
+        settings.fetchSize = fetchSize;
+        const RunResult result = run(console, {"take.txt"}, settings);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(console.report, "take.txt\r\n 3 samples\r\n");
+        EXPECT_EQ(dir.read("take.dat"), THREE_FRAMES);
+    }
+}
+
+} // namespace
