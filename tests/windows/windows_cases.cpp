@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -53,15 +55,6 @@ TEST_F(WindowsProgram, UnquotedWildcardGivesTheMatchesJoinedBySpaces) {
     EXPECT_EQ(dir.read(first), "");
 }
 
-TEST_F(WindowsProgram, QuotedWildcardStaysOneLiteralName) {
-    dir.write("a.txt", TYPICAL);
-    // A blank makes the launcher quote the argument, which keeps the runtime
-    // from expanding it.
-    const ChildResult outcome = runSampleconv(dir.path(), {"*.txt two"});
-    EXPECT_EQ(outcome.out, report("*.txt two", 0));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.dat"));
-}
-
 TEST_F(WindowsProgram, QuotedBlanksStayInsideOneArgument) {
     struct Case {
         const char* title;
@@ -100,6 +93,40 @@ TEST_F(WindowsProgram, QuotedBlanksStayInsideOneArgument) {
         EXPECT_EQ(outcome.out, report(c.echoed, 1));
         EXPECT_EQ(outcome.exitStatus, 0);
         EXPECT_EQ(here.read(c.output), TYPICAL_FRAME);
+    }
+}
+
+// A command line exactly as typed at the prompt: a batch file hands it to
+// the program unchanged, so the runtime's own splitting is what counts.
+TEST_F(WindowsProgram, CommandLineIsSplitAsTyped) {
+    struct Case {
+        const char* arguments; // the command line after the program's name
+        std::string file;      // the input stored in the directory
+        std::string echoed;    // report line 1
+        int records;
+    };
+    const std::vector<Case> cases = {
+        {"   two     words.txt  ", "two words.txt", "two words.txt", 1},
+        {"\"two   words.txt\"", "two   words.txt", "two   words.txt", 1},
+        {"two\"  \"words.txt", "two  words.txt", "two  words.txt", 1},
+        {"*.txt", "only.txt", "only.txt", 1},
+        // Wine's runtime also expands a wildcard inside quotes, unlike the
+        // one of Windows, so no case here can show that it stays literal.
+    };
+    std::string program = programUnderTest().program.string();
+    std::replace(program.begin(), program.end(), '/', '\\');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ScratchDir here;
+        here.write(c.file, TYPICAL);
+        here.write("run.bat", "@Z:" + program + " " + c.arguments + "\r\n");
+        ChildOptions prompt;
+        prompt.command = programUnderTest().launcher;
+        prompt.command.insert(prompt.command.end(), {"cmd", "/c", "run.bat"});
+        prompt.workingDir = here.path();
+        prompt.timeout = std::chrono::seconds(60);
+        const ChildResult outcome = runChild(prompt);
+        EXPECT_EQ(outcome.out, report(c.echoed, c.records));
     }
 }
 
