@@ -6,7 +6,7 @@ namespace {
 // Growth starts here and then adds half of what is held. Large blocks are
 // mapped by the allocator, so realloc moves pages rather than bytes and the
 // memory touched stays close to what the frames need.
-constexpr std::size_t INITIAL_CAPACITY = 64 * 1024;
+constexpr std::size_t INITIAL_CAPACITY = std::size_t{64} * 1024;
 } // namespace
 
 SampleBuffer::SampleBuffer(std::size_t limit) : limit_(limit) {}

@@ -107,7 +107,7 @@ FieldText FieldReader::nextField() {
         case EXPONENT_D:
             // D and d are exponent letters, except in a radix form (&HD).
             if (!ampersand) {
-                byte = byte == 'D' ? 'E' : 'e';
+                byte = byte == 'D' ? int{'E'} : int{'e'};
                 floating = true;
             }
             field.text[length++] = static_cast<char>(byte);
