@@ -1,0 +1,85 @@
+// The integer form of a field text: decimal, or a radix form after "&".
+#include "input/field_reader.h"
+#include "input/number_text.h"
+
+namespace {
+
+// The value of `byte` as a digit of `radix`, or -1 when it is none.
+int digitValue(char byte, unsigned radix) {
+    unsigned value = 16;
+    if (byte >= '0' && byte <= '9') {
+        value = static_cast<unsigned>(byte - '0');
+    } else if (byte >= 'A' && byte <= 'F') {
+        value = static_cast<unsigned>(byte - 'A' + 10);
+    } else if (byte >= 'a' && byte <= 'f') {
+        value = static_cast<unsigned>(byte - 'a' + 10);
+    }
+    return value < radix ? static_cast<int>(value) : -1;
+}
+
+// Digits after "&". Unsigned arithmetic wraps modulo 2^64, which is also
+// the wrap modulo 2^32 once the result is cut to 32 bits.
+std::uint64_t radixDigits(const char* p, const char* end) {
+    unsigned radix = 8;
+    switch (*p) {
+    case 'B':
+    case 'b':
+        radix = 2;
+        ++p;
+        break;
+    case 'H':
+    case 'h':
+        radix = 16;
+        ++p;
+        break;
+    case 'O':
+    case 'o':
+        ++p;
+        break;
+    default: // octal digits start right after the ampersand
+        break;
+    }
+    std::uint64_t value = 0;
+    for (; p != end; ++p) {
+        const int digit = digitValue(*p, radix);
+        if (digit < 0) break;
+        value = value * radix + static_cast<unsigned>(digit);
+    }
+    return value;
+}
+
+// Only these four count as white space here; bytes of 128 and above never
+// do, whatever the locale.
+bool isIntegerSpace(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\v' || byte == '\f';
+}
+
+// The texts that reach this form are short enough to fit their width; a
+// longer one wraps rather than overflowing.
+std::uint64_t decimalDigits(const char* p, const char* end) {
+    while (p != end && isIntegerSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t value = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+    return negative ? 0 - value : value;
+}
+
+} // namespace
+
+std::int64_t FieldReader::integerValue(const FieldText& field, int width) {
+    const char* p = field.text;
+    const char* const end = numberTextEnd(field);
+    while (p != end && *p == ' ')
+        ++p;
+    const std::uint64_t bits =
+        end - p >= 2 && *p == '&' ? radixDigits(p + 1, end) : decimalDigits(p, end);
+    // Read as two's complement of the width.
+    if (width == 32) return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    return static_cast<std::int64_t>(bits);
+}
