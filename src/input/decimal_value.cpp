@@ -1,0 +1,231 @@
+// The floating form of a field text, correctly rounded to double precision.
+// The syntax is read here in one pass; only texts that the exact fast paths
+// cannot take go to std::from_chars. Nothing depends on the locale.
+#include "input/field_reader.h"
+#include "input/number_text.h"
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr std::uint64_t NAN_BITS = 0xFFF8000000000000;
+constexpr double INFINITY_VALUE = std::numeric_limits<double>::infinity();
+
+// Every power of ten up to 10^22 is exact in double precision, and so is
+// every integer up to 2^53; one multiplication or division of two such
+// numbers is then rounded correctly.
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int EXACT_POWER_MAX = 22;
+constexpr std::uint64_t EXACT_INTEGER_MAX = std::uint64_t{1} << 53;
+
+// Wider intermediates (x87) would round twice, so the decimal fast path is
+// only taken where each operation rounds once to double.
+constexpr bool ROUNDS_ONCE = FLT_EVAL_METHOD == 0;
+
+// Digits kept in the 64-bit mantissa while scanning; beyond them the text
+// goes to from_chars anyway.
+constexpr int DECIMAL_DIGITS_KEPT = 19;
+constexpr int HEX_DIGITS_KEPT = 16;
+
+// Exponents are clamped here: far beyond both ends of the double range, yet
+// no sum of exponent and digit counts can overflow an int.
+constexpr int EXPONENT_CLAMP = 100000;
+
+// Smallest and largest binary exponents of a bit that a double can hold.
+constexpr int LOWEST_BIT_EXPONENT = -1074;
+constexpr int HIGHEST_BIT_EXPONENT = 1023;
+
+bool isWhiteSpace(char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+bool isDigit(char byte) {
+    return byte >= '0' && byte <= '9';
+}
+
+int hexDigitValue(char byte) {
+    if (isDigit(byte)) return byte - '0';
+    const char lower = static_cast<char>(byte | 0x20);
+    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+    return -1;
+}
+
+// Setting bit 5 lowers an ASCII letter and maps nothing else onto one.
+bool isLetter(char byte, char lower) {
+    return (byte | 0x20) == lower;
+}
+
+bool startsWithWord(const char* p, const char* end, const char* lowerWord) {
+    for (; *lowerWord != '\0'; ++p, ++lowerWord) {
+        if (p == end || !isLetter(*p, *lowerWord)) return false;
+    }
+    return true;
+}
+
+double withSign(bool negative, double magnitude) {
+    return negative ? -magnitude : magnitude;
+}
+
+// An exponent after its letter: an optional sign and at least one digit.
+// Returns where it ends, or nullptr when the letter begins no exponent.
+const char* readExponent(const char* p, const char* end, int& exponent) {
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end || !isDigit(*p)) return nullptr;
+    int value = 0;
+    for (; p != end && isDigit(*p); ++p) {
+        if (value < EXPONENT_CLAMP) value = value * 10 + (*p - '0');
+    }
+    exponent = negative ? -value : value;
+    return p;
+}
+
+// from_chars leaves the value unset when the result rounds to zero or to
+// infinity; which of the two it is follows from the binary or decimal
+// exponent of the leading digit.
+double convertWithLibrary(const char* begin, const char* end, std::chars_format format,
+                          bool negative, int leadingExponent) {
+    double magnitude = 0.0;
+    const auto result = std::from_chars(begin, end, magnitude, format);
+    if (result.ec == std::errc::result_out_of_range)
+        magnitude = leadingExponent >= 0 ? INFINITY_VALUE : 0.0;
+    return withSign(negative, magnitude);
+}
+
+// Digits with at most one "." and at least one digit, then an optional
+// exponent. `p` stands after the sign.
+std::optional<double> decimalNumber(const char* p, const char* end, bool negative) {
+    const char* const begin = p;
+    std::uint64_t mantissa = 0;
+    int significantDigits = 0;
+    int fractionDigits = 0;
+    bool anyDigit = false;
+    bool point = false;
+    for (; p != end; ++p) {
+        const char byte = *p;
+        if (isDigit(byte)) {
+            anyDigit = true;
+            fractionDigits += point ? 1 : 0;
+            if (significantDigits == 0 && byte == '0') continue;
+            if (++significantDigits <= DECIMAL_DIGITS_KEPT)
+                mantissa = mantissa * 10 + static_cast<unsigned>(byte - '0');
+        } else if (byte == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return std::nullopt;
+
+    const char* numberEnd = p;
+    int exponent = 0;
+    if (p != end && isLetter(*p, 'e')) {
+        if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
+    }
+    if (significantDigits == 0) return withSign(negative, 0.0);
+
+    // The value is mantissa * 10^scale while every digit is kept. This path
+    // takes every text that libstdc++'s own quick path would take: on 32-bit
+    // x86 that library path runs on the x87 unit and rounds twice, so the
+    // condition must not be narrowed.
+    const int scale = exponent - fractionDigits;
+    if (ROUNDS_ONCE && significantDigits <= DECIMAL_DIGITS_KEPT && mantissa <= EXACT_INTEGER_MAX &&
+        scale >= -EXACT_POWER_MAX && scale <= EXACT_POWER_MAX) {
+        const double exact = static_cast<double>(mantissa);
+        return withSign(negative, scale >= 0 ? exact * EXACT_POWERS_OF_TEN[scale]
+                                             : exact / EXACT_POWERS_OF_TEN[-scale]);
+    }
+    return convertWithLibrary(begin, numberEnd, std::chars_format::general, negative,
+                              significantDigits - 1 + scale);
+}
+
+// Hexadecimal digits with at most one "." among them, then an optional
+// binary exponent. `p` stands after the "0x"; without any digit the number
+// is the zero before the "x".
+double hexNumber(const char* p, const char* end, bool negative) {
+    const char* const begin = p;
+    std::uint64_t mantissa = 0;
+    int leadingDigit = 0;
+    int significantDigits = 0;
+    int fractionDigits = 0;
+    bool anyDigit = false;
+    bool point = false;
+    for (; p != end; ++p) {
+        const int digit = hexDigitValue(*p);
+        if (digit >= 0) {
+            anyDigit = true;
+            fractionDigits += point ? 1 : 0;
+            if (significantDigits == 0) {
+                if (digit == 0) continue;
+                leadingDigit = digit;
+            }
+            if (++significantDigits <= HEX_DIGITS_KEPT)
+                mantissa = mantissa * 16 + static_cast<unsigned>(digit);
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return withSign(negative, 0.0);
+
+    const char* numberEnd = p;
+    int exponent = 0;
+    if (p != end && isLetter(*p, 'p')) {
+        if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
+    }
+    if (significantDigits == 0) return withSign(negative, 0.0);
+
+    // The value is mantissa * 2^scale while every digit is kept; it is exact
+    // when its lowest and highest bits both fit a double.
+    const int scale = exponent - 4 * fractionDigits;
+    if (significantDigits <= HEX_DIGITS_KEPT && mantissa <= EXACT_INTEGER_MAX &&
+        scale >= LOWEST_BIT_EXPONENT &&
+        static_cast<int>(std::bit_width(mantissa)) - 1 + scale <= HIGHEST_BIT_EXPONENT) {
+        return withSign(negative, std::ldexp(static_cast<double>(mantissa), scale));
+    }
+    const int leadingBit =
+        static_cast<int>(std::bit_width(static_cast<unsigned>(leadingDigit))) - 1;
+    return convertWithLibrary(begin, numberEnd, std::chars_format::hex, negative,
+                              4 * (significantDigits - 1) + leadingBit + scale);
+}
+
+// The number after the optional sign, or nothing when none begins there.
+std::optional<double> number(const char* p, const char* end, bool negative) {
+    if (p == end) return std::nullopt;
+    if (*p == '0' && end - p >= 2 && isLetter(p[1], 'x')) return hexNumber(p + 2, end, negative);
+    // The rest of "infinity", and a parenthesised part after "nan", change
+    // nothing and are simply ignored.
+    if (startsWithWord(p, end, "inf")) return withSign(negative, INFINITY_VALUE);
+    if (startsWithWord(p, end, "nan")) return std::bit_cast<double>(NAN_BITS);
+    return decimalNumber(p, end, negative);
+}
+
+} // namespace
+
+double FieldReader::decimalValue(const FieldText& field) {
+    const char* p = field.text;
+    const char* const end = numberTextEnd(field);
+    while (p != end && isWhiteSpace(*p))
+        ++p;
+    const char* const start = p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (const std::optional<double> value = number(p, end, negative)) return *value;
+    // No number: zero, negative when a "-" is followed by anything at all.
+    return end - start >= 2 && *start == '-' ? -0.0 : 0.0;
+}

@@ -1,0 +1,79 @@
+// The quick conversions of short decimal texts must round exactly as the
+// standard library does; a large set of generated texts keeps them honest.
+#include "input/field_reader.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+namespace {
+
+FieldText fieldOf(const std::string& text) {
+    FieldText field;
+    field.length = text.size();
+    text.copy(field.text, field.length);
+    return field;
+}
+
+// A text of 1 to 17 significant digits, perhaps with leading or trailing
+// zeros, a "." anywhere, an exponent of -30 to 30 and a sign.
+std::string generatedText(std::mt19937_64& random) {
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::string digits;
+    if (pick(0, 7) == 0) digits.append(static_cast<std::size_t>(pick(1, 3)), '0');
+    const int significant = pick(1, 17);
+    digits += static_cast<char>('0' + pick(1, 9));
+    for (int i = 1; i < significant; ++i)
+        digits += static_cast<char>('0' + pick(0, 9));
+    if (pick(0, 7) == 0) digits.append(static_cast<std::size_t>(pick(1, 5)), '0');
+
+    std::string text;
+    const int sign = pick(0, 3);
+    if (sign == 1) text += '-';
+    if (sign == 2) text += '+';
+    const int point = pick(-1, static_cast<int>(digits.size()));
+    if (point < 0) {
+        text += digits;
+    } else {
+        text.append(digits, 0, static_cast<std::size_t>(point));
+        text += '.';
+        text.append(digits, static_cast<std::size_t>(point));
+    }
+    const int exponentForm = pick(0, 5);
+    if (exponentForm > 0) {
+        text += exponentForm % 2 == 0 ? 'e' : 'E';
+        const int exponent = pick(-30, 30);
+        if (exponent >= 0 && exponentForm > 3) text += '+';
+        text += std::to_string(exponent);
+    }
+    return text;
+}
+
+TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
+    std::mt19937_64 random(20240611);
+    int mismatches = 0;
+    for (int i = 0; i < 400000 && mismatches < 10; ++i) {
+        const std::string text = generatedText(random);
+        // from_chars takes no leading "+".
+        const std::size_t skip = text[0] == '+' ? 1 : 0;
+        double expected = 0.0;
+        const auto result =
+            std::from_chars(text.data() + skip, text.data() + text.size(), expected);
+        ASSERT_EQ(result.ec, std::errc()) << text;
+        ASSERT_EQ(result.ptr, text.data() + text.size()) << text;
+
+        const double value = FieldReader::decimalValue(fieldOf(text));
+        if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(expected)) {
+            ++mismatches;
+            ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
+                          << ", expected " << expected;
+        }
+    }
+}
+
+} // namespace
