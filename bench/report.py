@@ -37,7 +37,8 @@ def peak_rss_bytes(path):
 def main():
     results, data = sys.argv[1], sys.argv[2]
     times = load_times(os.path.join(results, "fast.json"))
-    times.update(load_times(os.path.join(results, "peers.json")))
+    for part in ("small.json", "peers.json"):
+        times.update(load_times(os.path.join(results, part)))
 
     inputs = {
         "typical": "typical.txt",
@@ -55,19 +56,19 @@ def main():
         "cat hard": "hard",
     }
 
-    def median(name):
-        return times[name]["median"]
+    # Ratios use each command's fastest run: load from other processes only
+    # ever adds time, so the fastest run is the closest to the command's own
+    # cost. The median is shown beside it.
+    def fastest(name):
+        return times[name]["min"]
 
     print()
-    print("| command | input MB | median s | ± s | MB/s |")
+    print("| command | input MB | fastest s | median s | MB/s (fastest) |")
     print("|---|---:|---:|---:|---:|")
     for name, which in measured.items():
-        t = median(name)
+        t = fastest(name)
         mb = size[which] / 1e6
-        print(
-            "| %s | %.1f | %.4f | %.4f | %.0f |"
-            % (name, mb, t, times[name]["stddev"] or 0.0, mb / t)
-        )
+        print("| %s | %.1f | %.4f | %.4f | %.0f |" % (name, mb, t, times[name]["median"], mb / t))
 
     failures = []
 
@@ -80,33 +81,33 @@ def main():
     print()
     print("| ratio | measured | target | |")
     print("|---|---:|---|---|")
-    typical = median("sampleconv typical")
-    hard = median("sampleconv hard")
+    typical = fastest("sampleconv typical")
+    hard = fastest("sampleconv hard")
     check(
         "numpy / sampleconv (typical)",
-        median("numpy typical") / typical,
-        median("numpy typical") / typical >= NUMPY_SPEEDUP_MIN,
+        fastest("numpy typical") / typical,
+        fastest("numpy typical") / typical >= NUMPY_SPEEDUP_MIN,
         ">= %g" % NUMPY_SPEEDUP_MIN,
     )
     check(
         "sox / sampleconv (typical)",
-        median("sox typical") / typical,
-        median("sox typical") / typical >= SOX_SPEEDUP_MIN,
+        fastest("sox typical") / typical,
+        fastest("sox typical") / typical >= SOX_SPEEDUP_MIN,
         ">= %g" % SOX_SPEEDUP_MIN,
     )
     check(
         "sampleconv / cat (typical)",
-        typical / median("cat typical"),
-        typical / median("cat typical") <= TYPICAL_CAT_MAX,
+        typical / fastest("cat typical"),
+        typical / fastest("cat typical") <= TYPICAL_CAT_MAX,
         "<= %g" % TYPICAL_CAT_MAX,
     )
     check(
         "sampleconv / cat (hard)",
-        hard / median("cat hard"),
-        hard / median("cat hard") <= HARD_CAT_MAX,
+        hard / fastest("cat hard"),
+        hard / fastest("cat hard") <= HARD_CAT_MAX,
         "<= %g" % HARD_CAT_MAX,
     )
-    linear = typical / median("sampleconv small")
+    linear = typical / fastest("sampleconv small")
     check(
         "typical / small time (%.1fx the bytes)" % (size["typical"] / size["small"]),
         linear,
