@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,10 +195,15 @@ std::string trickyNumbers() {
     std::mt19937_64 random(20240521);
     for (int i = 0; i < 400; ++i) {
         const int k = static_cast<int>(random() % 65535) - 32768;
-        const float below = static_cast<float>((k + 0.5) / 32767.0);
+        const double boundary = (k + 0.5) / 32767.0;
+        float below = static_cast<float>(boundary);
+        if (below > boundary) below = std::nextafter(below, -2.0f);
         const float above = std::nextafter(below, 2.0f);
         const double halfway = (static_cast<double>(below) + above) / 2;
-        add("%.60g", halfway); // exact: ties to even in single
+        // Exact in 45 decimals (41 are needed), then a hair beyond it; both
+        // stay shorter than a field may be.
+        add("%.45f", halfway);
+        fields.push_back(fields.back() + "1");
         add("%.17g", std::nextafter(halfway, 2.0));
         add("%.17g", std::nextafter(halfway, -2.0));
         add("%a", halfway);
@@ -205,75 +211,28 @@ std::string trickyNumbers() {
         std::string dExponent = text;
         dExponent[dExponent.find('e')] = 'D';
         fields.push_back(dExponent);
-        // 40 digits, just beyond the exact halfway value.
-        std::snprintf(text, sizeof text, "%.60g", halfway);
-        fields.push_back(std::string(text) + "0000000000000000000001");
         add("%.9g", below);
         add("%.9g", above);
         // A many-digit decimal anywhere in the range.
         const double anywhere = static_cast<double>(random() >> 11) / 9007199254740992.0 * 2 - 1;
         add("%.40g", anywhere);
     }
-    const char* fixed[] = {"1",
-                           "-1",
-                           "1.0000152590218967",
-                           "1.00001525902189669",
-                           "1.0000152590218968",
-                           "-1.0000152",
-                           "-1.000015259021897",
-                           "-1.0000305180437934",
-                           "0.99999999999999999999",
-                           "1e0",
-                           "1D0",
-                           "1.0D+00",
-                           "-1.000000000000000000000000000000001",
-                           "0x1p0",
-                           "0x1.0000fffffp0",
-                           "-0x1p0",
-                           "0x0.8p1",
-                           "&H1",
-                           "&HFFFF",
-                           "&H7FFF",
-                           "&H8000",
-                           "&HFFFFFFFF",
-                           "&O1",
-                           "&B1",
-                           "&1",
-                           "&HA",
-                           "1234567890",
-                           "12345678901",
-                           "999999999999999999",
-                           "-123456789012345678",
-                           "4294967295",
-                           "2.2250738585072011e-308",
-                           "2.2250738585072014e-308",
-                           "4.9406564584124654e-324",
-                           "2.4703282292062327e-324",
-                           "2.4703282292062328e-324",
-                           "1e-320",
-                           "-1e-310",
-                           "1.4e-45",
-                           "7.006492321624085e-46",
-                           "1e-400",
-                           "-1e-400",
-                           "1e400",
-                           "-1e400",
-                           "3.4028235677973366e38",
-                           "inf",
-                           "-infinity",
-                           "nan",
-                           "-nan",
-                           "nan(123)",
-                           "0.5",
-                           "-0.5",
-                           "1.52587890625e-05",
-                           "0.000015259",
-                           "4.656612873077393e-10",
-                           "9007199254740993",
-                           "0.1",
-                           "0.2",
-                           "0.3"};
-    fields.insert(fields.end(), std::begin(fixed), std::end(fixed));
+    // The range ends, radix and floating forms, long integers, subnormals,
+    // overflow and underflow, and the names of infinity and NaN.
+    std::istringstream fixed(
+        "1 -1 1.0000152590218967 1.00001525902189669 1.0000152590218968 -1.0000152 "
+        "-1.000015259021897 -1.0000305180437934 0.99999999999999999999 1e0 1D0 1.0D+00 "
+        "-1.000000000000000000000000000000001 0x1p0 0x1.0000fffffp0 -0x1p0 0x0.8p1 &H1 "
+        "&HFFFF &H7FFF &H8000 &HFFFFFFFF &O1 &B1 &1 &HA 0000000001 -00000000000000001 "
+        "000000000000000000 1234567890 12345678901 999999999999999999 "
+        "-123456789012345678 4294967295 2.2250738585072011e-308 2.2250738585072014e-308 "
+        "4.9406564584124654e-324 2.4703282292062327e-324 2.4703282292062328e-324 1e-320 "
+        "-1e-310 1.4e-45 7.006492321624085e-46 1e-400 -1e-400 1e400 -1e400 "
+        "3.4028235677973366e38 inf -infinity nan -nan nan(123) 0.5 -0.5 "
+        "1.52587890625e-05 0.000015259 4.656612873077393e-10 9007199254740993 0.1 0.2 "
+        "0.3 ");
+    for (std::string field; fixed >> field;)
+        fields.push_back(field);
 
     // Each field in turn as the first and as the second channel, and as the
     // discarded leading value.
