@@ -1,6 +1,7 @@
 #include "input/field_reader.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -67,61 +68,56 @@ float FieldReader::readSingle() {
 FieldText FieldReader::nextField() {
     FieldText field;
     if (input_ == nullptr) return field;
-    TextInput& input = *input_;
+    TextInput::Cursor input(*input_);
 
     int byte = input.readByte();
     while (isBlank(byte))
         byte = input.readByte();
     if (byte == INPUT_END) return field;
 
+    // Collected in a local buffer: stores to it cannot alias the input's
+    // cursor, which can then stay in a register for the whole field.
+    char text[FIELD_MAX];
     std::size_t length = 0;
     bool quoted = false;
     bool ampersand = false;
     bool floating = false;
     for (;;) {
-        switch (BYTE_CLASSES[static_cast<unsigned char>(byte)]) {
-        case BLANK:
-        case COMMA:
-            if (!quoted) goto settle;
-            field.text[length++] = static_cast<char>(byte);
-            break;
-        case LINE_END: // ends the field even inside an open quote
-            goto settle;
-        case QUOTE:
+        const ByteClass kind = BYTE_CLASSES[static_cast<unsigned char>(byte)];
+        if (kind == ORDINARY) {
+            text[length++] = static_cast<char>(byte);
+        } else if (kind == FLOATING_MARK) {
+            floating = floating || !ampersand;
+            text[length++] = static_cast<char>(byte);
+        } else if (kind == LINE_END || (!quoted && (kind == BLANK || kind == COMMA))) {
+            break; // a line end ends the field even inside an open quote
+        } else if (kind == QUOTE) {
             if (quoted) {
                 quoted = false;
             } else if (length == 0) {
                 quoted = true;
             } else {
-                field.text[length++] = '"';
+                text[length++] = '"';
             }
-            break;
-        case AMPERSAND:
+        } else if (kind == AMPERSAND) {
             ampersand = true;
-            field.text[length++] = '&';
-            break;
-        case FLOATING_MARK:
-            floating = floating || !ampersand;
-            field.text[length++] = static_cast<char>(byte);
-            break;
-        case EXPONENT_D:
+            text[length++] = '&';
+        } else if (kind == EXPONENT_D) {
             // D and d are exponent letters, except in a radix form (&HD).
             if (!ampersand) {
-                byte = byte == 'D' ? int{'E'} : int{'e'};
+                byte = byte == 'D' ? 'E' : 'e';
                 floating = true;
             }
-            field.text[length++] = static_cast<char>(byte);
-            break;
-        case ORDINARY:
-            field.text[length++] = static_cast<char>(byte);
-            break;
+            text[length++] = static_cast<char>(byte);
+        } else { // a blank or a comma inside quotes
+            text[length++] = static_cast<char>(byte);
         }
         byte = input.readByte();
         // A quoted stretch does not continue across the cut.
         if (byte == INPUT_END || length == FIELD_MAX) break;
     }
 
-settle:
+    std::memcpy(field.text, text, length);
     field.text[length] = '\0';
     field.length = length;
     field.isFloating = floating;

@@ -23,17 +23,17 @@ bool TextInput::open(std::string_view name) {
     length_ = length;
     fetchStart_ = 0;
     fetchEnd_ = 0;
-    next_ = buffer_;
-    delivered_ = buffer_;
+    next_ = fetched();
+    delivered_ = fetched();
+    putBackEnd_ = nullptr;
     // An empty file has ended before any read; otherwise the first fetch
     // finds where the length is reached.
-    lengthReached_ = length_ <= 0 ? buffer_ : std::end(buffer_);
+    lengthReached_ = length_ <= 0 ? fetched() : std::end(buffer_);
     endFlag_ = false;
     sourceDone_ = false;
     stoppedAtCtrlZ_ = false;
     heldCr_ = false;
     readError_ = 0;
-    putBackCount_ = 0;
     return true;
 }
 
@@ -45,19 +45,19 @@ bool TextInput::close() {
     fetchEnd_ = 0;
     next_ = nullptr;
     delivered_ = nullptr;
+    putBackEnd_ = nullptr;
     lengthReached_ = nullptr;
     endFlag_ = false;
     sourceDone_ = false;
     stoppedAtCtrlZ_ = false;
     heldCr_ = false;
     readError_ = 0;
-    putBackCount_ = 0;
     return true;
 }
 
 bool TextInput::atEnd() {
     if (!isOpen()) return true;
-    if (putBackCount_ != 0) return false;
+    if (next_ < putBackEnd_) return false; // a put-back byte is pending
     if (endFlag_ || readError_ != 0) return true;
     for (;;) {
         if (next_ >= lengthReached_) return true;
@@ -84,30 +84,25 @@ int TextInput::readSlow() {
     return *next_++;
 }
 
-bool TextInput::putBack(int byte) {
-    if (!isOpen() || putBackCount_ == PUTBACK_CAPACITY) return false;
-    putBack_[putBackCount_++] = static_cast<unsigned char>(byte);
-    return true;
-}
-
 bool TextInput::fetch() {
     fetchStart_ = fetchEnd_;
     std::size_t count = 0;
+    unsigned char* const base = fetched();
     if (heldCr_) {
-        buffer_[0] = CR;
+        base[0] = CR;
         count = 1;
         heldCr_ = false;
     }
     bool dataEnds = true;
     int error = 0;
-    const std::ptrdiff_t got = file_.read(buffer_ + count, fetchSize_, error);
+    const std::ptrdiff_t got = file_.read(base + count, fetchSize_, error);
     if (got < 0) {
         readError_ = error != 0 ? error : EIO;
         sourceDone_ = true;
     } else if (got == 0) {
         sourceDone_ = true;
     } else {
-        unsigned char* const fresh = buffer_ + count;
+        unsigned char* const fresh = base + count;
         const void* ctrlZ = std::memchr(fresh, CTRL_Z, static_cast<std::size_t>(got));
         if (ctrlZ != nullptr) {
             count += static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - fresh);
@@ -120,27 +115,29 @@ bool TextInput::fetch() {
     }
     // A CR at the end of a fetch waits for the next one to show whether an
     // LF follows; where the data ends it stays a CR.
-    if (!dataEnds && buffer_[count - 1] == CR) {
+    if (!dataEnds && base[count - 1] == CR) {
         heldCr_ = true;
         --count;
     }
     fetchEnd_ = fetchStart_ + static_cast<std::int64_t>(count);
     lengthReached_ = locateLength(count);
-    next_ = buffer_;
+    next_ = base;
+    putBackEnd_ = nullptr; // a fetch happens only with nothing put back
     delivered_ = translate(count);
     return delivered_ != next_;
 }
 
 const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
     const std::int64_t needed = length_ - fetchStart_;
-    if (needed <= 0) return buffer_;
+    if (needed <= 0) return fetched();
     if (needed > static_cast<std::int64_t>(rawCount)) return std::end(buffer_);
     // The raw byte that completes the length is delivered at its own index
     // less one for each CR LF pair that ends at or before it.
     const std::size_t last = static_cast<std::size_t>(needed - 1);
     std::size_t pairs = 0;
-    const unsigned char* from = buffer_ + 1;
-    const unsigned char* const stop = buffer_ + last + 1;
+    const unsigned char* const base = fetched();
+    const unsigned char* from = base + 1;
+    const unsigned char* const stop = base + last + 1;
     while (from < stop) {
         const void* found = std::memchr(from, LF, static_cast<std::size_t>(stop - from));
         if (found == nullptr) break;
@@ -148,16 +145,17 @@ const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
         if (lf[-1] == CR) ++pairs;
         from = lf + 1;
     }
-    return buffer_ + (last - pairs) + 1;
+    return base + (last - pairs) + 1;
 }
 
 unsigned char* TextInput::translate(std::size_t rawCount) {
-    unsigned char* const end = buffer_ + rawCount;
-    const void* found = std::memchr(buffer_, CR, rawCount);
+    unsigned char* const base = fetched();
+    unsigned char* const end = base + rawCount;
+    const void* found = std::memchr(base, CR, rawCount);
     if (found == nullptr) return end;
     // Bytes before the first CR stay where they are; from there on each run
     // up to the next dropped CR moves down as a whole.
-    unsigned char* out = buffer_ + (static_cast<const unsigned char*>(found) - buffer_);
+    unsigned char* out = base + (static_cast<const unsigned char*>(found) - base);
     const unsigned char* in = out;
     while (found != nullptr) {
         const unsigned char* cr = static_cast<const unsigned char*>(found);

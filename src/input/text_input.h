@@ -30,11 +30,50 @@ class TextInput {
 
     // The next byte (0 to 255) or INPUT_END.
     int readByte() {
-        if (putBackCount_ != 0) return putBack_[--putBackCount_];
         if (next_ != delivered_) return *next_++;
         return readSlow();
     }
-    bool putBack(int byte);
+    // Put-back bytes go into the room in front of the unread bytes, so a
+    // read needs no separate check for them.
+    bool putBack(int byte) {
+        if (!isOpen()) return false;
+        if (next_ >= putBackEnd_) putBackEnd_ = next_; // none pending
+        if (putBackEnd_ - next_ == static_cast<std::ptrdiff_t>(PUTBACK_CAPACITY)) return false;
+        *--next_ = static_cast<unsigned char>(byte);
+        return true;
+    }
+
+    // A scanner's own copy of the read cursor, for a run of reads that keeps
+    // it in registers. Reads through it are reads of the input; no other use
+    // of the input may happen while it lives.
+    class Cursor {
+      public:
+        explicit Cursor(TextInput& input)
+            : input_(input), next_(input.next_), delivered_(input.delivered_) {}
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
+        ~Cursor() { input_.next_ = next_; }
+
+        int readByte() {
+            if (next_ != delivered_) return *next_++;
+            input_.next_ = next_;
+            const int byte = input_.readSlow();
+            next_ = input_.next_;
+            delivered_ = input_.delivered_;
+            return byte;
+        }
+        bool putBack(int byte) {
+            input_.next_ = next_;
+            const bool stored = input_.putBack(byte);
+            next_ = input_.next_;
+            return stored;
+        }
+
+      private:
+        TextInput& input_;
+        unsigned char* next_;
+        const unsigned char* delivered_;
+    };
 
     // The error number of a read that failed for a reason other than the
     // end of the file, or 0.
@@ -59,8 +98,10 @@ class TextInput {
     std::int64_t fetchStart_ = 0;
     // File offset just past the raw bytes the current fetch delivers.
     std::int64_t fetchEnd_ = 0;
-    const unsigned char* next_ = nullptr;
+    unsigned char* next_ = nullptr;
     const unsigned char* delivered_ = nullptr;
+    // The put-back bytes pending are those from next_ up to here.
+    const unsigned char* putBackEnd_ = nullptr;
     // Once next_ reaches this the position has reached the length.
     const unsigned char* lengthReached_ = nullptr;
     bool endFlag_ = false;
@@ -68,7 +109,9 @@ class TextInput {
     bool stoppedAtCtrlZ_ = false;
     bool heldCr_ = false; // a CR ended the last fetch; its partner is unknown
     int readError_ = 0;
-    std::size_t putBackCount_ = 0;
-    unsigned char putBack_[PUTBACK_CAPACITY] = {};
-    unsigned char buffer_[FETCH_SIZE + 1] = {};
+    // Room for the put-back bytes, then a CR held from the last fetch and
+    // the bytes of this one.
+    unsigned char buffer_[PUTBACK_CAPACITY + 1 + FETCH_SIZE] = {};
+    unsigned char* fetched() { return buffer_ + PUTBACK_CAPACITY; }
+    const unsigned char* fetched() const { return buffer_ + PUTBACK_CAPACITY; }
 };
