@@ -38,7 +38,9 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
     bool bufferFull = false;
     while (!input.atEnd()) {
         reader.beginRecord(input);
-        reader.readDouble(); // the leading value only takes its place in the record
+        // The leading value only takes its place in the record; converting
+        // it could change nothing, so its field is read and dropped.
+        reader.nextField();
         const float first = reader.readSingle();
         const float second = reader.readSingle();
         if (!frames.append(encodeFrame(first, second))) {

@@ -1,7 +1,6 @@
 #include "input/field_reader.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -75,9 +74,9 @@ FieldText FieldReader::nextField() {
         byte = input.readByte();
     if (byte == INPUT_END) return field;
 
-    // Collected in a local buffer: stores to it cannot alias the input's
-    // cursor, which can then stay in a register for the whole field.
-    char text[FIELD_MAX];
+    // The cursor is a local whose address never escapes, so the stores to
+    // the text cannot disturb it and it stays in registers.
+    char* const text = field.text;
     std::size_t length = 0;
     bool quoted = false;
     bool ampersand = false;
@@ -117,7 +116,6 @@ FieldText FieldReader::nextField() {
         if (byte == INPUT_END || length == FIELD_MAX) break;
     }
 
-    std::memcpy(field.text, text, length);
     field.text[length] = '\0';
     field.length = length;
     field.isFloating = floating;

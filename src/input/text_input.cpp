@@ -55,7 +55,7 @@ bool TextInput::close() {
     return true;
 }
 
-bool TextInput::atEnd() {
+bool TextInput::atEndSlow() {
     if (!isOpen()) return true;
     if (next_ < putBackEnd_) return false; // a put-back byte is pending
     if (endFlag_ || readError_ != 0) return true;

@@ -26,7 +26,11 @@ class TextInput {
 
     // True once no data is left; also true for a closed input and once a
     // read has failed for good.
-    bool atEnd();
+    bool atEnd() {
+        // Bytes remain before the length is reached: the common case.
+        if (next_ != delivered_ && next_ < lengthReached_ && readError_ == 0) return false;
+        return atEndSlow();
+    }
 
     // The next byte (0 to 255) or INPUT_END.
     int readByte() {
@@ -81,6 +85,7 @@ class TextInput {
 
   private:
     int readSlow();
+    bool atEndSlow();
     // Fetches and translates the next piece of the file; false when no
     // byte could be added.
     bool fetch();
