@@ -5,18 +5,27 @@
 #include "names.h"
 #include "output_file.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace {
 
 void reportCount(const ConsoleOut& report, std::int32_t records) {
-    report.write(" " + std::to_string(records) + " ");
+    std::string count = " ";
+    count += std::to_string(records);
+    count += ' ';
+    report.write(count);
     report.write("samples");
     report.endLine();
 }
 
-void reportFailure(const ConsoleOut& errors, const std::string& message) {
-    errors.write("sampleconv: " + message);
+// One line on the error stream, made of the pieces given.
+void reportFailure(const ConsoleOut& errors, std::initializer_list<std::string_view> pieces) {
+    std::string line = "sampleconv: ";
+    for (std::string_view piece : pieces)
+        line += piece;
+    errors.write(line);
     errors.endLine();
 }
 
@@ -55,35 +64,34 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
 
     // A half-read input must never replace a good output file.
     if (readError != 0) {
-        reportFailure(errors, "cannot read " + inputName + ": " +
-                                  platform::describeError(readError) + "; " + outputName +
-                                  " was not written");
+        reportFailure(errors, {"cannot read ", inputName, ": ", platform::describeError(readError),
+                               "; ", outputName, " was not written"});
         result.exitStatus = 1;
         return result;
     }
     if (bufferFull) {
-        reportFailure(errors,
-                      (frames.outOfMemory()
-                           ? std::string("out of memory")
-                           : "more than " + std::to_string(frames.limit()) + " bytes of frames") +
-                          " after " + std::to_string(result.records) + " records; " + outputName +
-                          " was not written");
+        const std::string cause =
+            frames.outOfMemory()
+                ? std::string("out of memory")
+                : "more than " + std::to_string(frames.limit()) + " bytes of frames";
+        reportFailure(errors, {cause, " after ", std::to_string(result.records), " records; ",
+                               outputName, " was not written"});
         result.exitStatus = 1;
         return result;
     }
 
     OutputFile output;
     if (!output.create(outputName)) {
-        reportFailure(errors, "cannot create " + outputName + ": " +
-                                  platform::describeError(output.error()));
+        reportFailure(
+            errors, {"cannot create ", outputName, ": ", platform::describeError(output.error())});
         result.exitStatus = 1;
         return result;
     }
     output.write(frames);
     output.close();
     if (output.error() != 0) {
-        reportFailure(errors, "cannot write " + outputName + ": " +
-                                  platform::describeError(output.error()));
+        reportFailure(errors,
+                      {"cannot write ", outputName, ": ", platform::describeError(output.error())});
         result.exitStatus = 1;
     }
     return result;
