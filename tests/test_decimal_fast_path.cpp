@@ -54,6 +54,23 @@ std::string generatedText(std::mt19937_64& random) {
     return text;
 }
 
+// A hexadecimal text of 1 to 18 significant digits, a "." anywhere and a
+// binary exponent that reaches both ends of the range and beyond.
+std::string generatedHexText(std::mt19937_64& random) {
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    static constexpr char HEX_DIGITS[] = "0123456789abcdefABCDEF";
+    std::string digits;
+    const int count = pick(1, 18);
+    for (int i = 0; i < count; ++i)
+        digits += HEX_DIGITS[pick(0, 21)];
+    const int point = pick(-1, count);
+    if (point >= 0) digits.insert(static_cast<std::size_t>(point), 1, '.');
+    const int exponent = pick(0, 2) == 0 ? pick(-30, 30) : pick(-1140, 1040);
+    return (pick(0, 1) == 0 ? "-0x" : "0x") + digits + 'p' + std::to_string(exponent);
+}
+
 TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
     std::mt19937_64 random(20240611);
     int mismatches = 0;
@@ -77,3 +94,28 @@ TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
 }
 
 } // namespace
+
+TEST(DecimalFastPath, RoundsGeneratedHexadecimalTextsExactlyAsFromChars) {
+    std::mt19937_64 random(19700101);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        const std::string text = generatedHexText(random);
+        const bool negative = text[0] == '-';
+        // from_chars takes the digits after the "0x".
+        const char* digits = text.data() + (negative ? 3 : 2);
+        double magnitude = 0.0;
+        const auto result =
+            std::from_chars(digits, text.data() + text.size(), magnitude, std::chars_format::hex);
+        // from_chars gives no value beyond the range; the tables cover it.
+        if (result.ec == std::errc::result_out_of_range) continue;
+        ASSERT_EQ(result.ec, std::errc()) << text;
+        const double expected = negative ? -magnitude : magnitude;
+
+        const double value = FieldReader::decimalValue(fieldOf(text));
+        if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(expected)) {
+            ++mismatches;
+            ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
+                          << ", expected " << expected;
+        }
+    }
+}

@@ -151,6 +151,9 @@ TEST(DecimalValue, ReadsTheHexadecimalForm) {
         {"0x1.00000000000018p0", 0x1.0000000000002p0},
         {"0x1.0000000000000800000000000000000000000000000000000000000001p0", 0x1.0000000000001p0},
         {"0x1fffffffffffffc00", 0x1p65},
+        // Digits beyond 64 bits must not wrap into a small mantissa.
+        {"0x10000000000000001", 0x1p64},
+        {"0x1000000000000000.1", 0x1p60},
         // The ends of the range.
         {"0x1.fffffffffffffp1023", MAX_FINITE},
         {"0x1.fffffffffffff7p1023", MAX_FINITE},

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -103,51 +104,116 @@ double convertWithLibrary(const char* begin, const char* end, std::chars_format 
     return withSign(negative, magnitude);
 }
 
+// Eight bytes taken as one little-endian word: are all of them digits?
+// Adding 6 carries a byte out of 0x30..0x3F exactly when it is above "9".
+bool areEightDigits(std::uint64_t word) {
+    return ((word & 0xF0F0F0F0F0F0F0F0) |
+            (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) == 0x3333333333333333;
+}
+
+// The value of eight digits, the first in the lowest byte: pairs, then
+// quadruples are combined within the word.
+std::uint32_t eightDigitsValue(std::uint64_t word) {
+    word -= 0x3030303030303030;
+    word = word * 10 + (word >> 8); // bytes 0, 2, 4, 6 hold two-digit values
+    constexpr std::uint64_t PAIRS = 0x000000FF000000FF;
+    constexpr std::uint64_t HIGH_WEIGHTS = 100 + (std::uint64_t{1000000} << 32);
+    constexpr std::uint64_t LOW_WEIGHTS = 1 + (std::uint64_t{10000} << 32);
+    return static_cast<std::uint32_t>(
+        ((word & PAIRS) * HIGH_WEIGHTS + ((word >> 16) & PAIRS) * LOW_WEIGHTS) >> 32);
+}
+
+struct DigitRun {
+    const char* end;
+    std::uint64_t mantissa; // wraps past 19 digits; the caller then reads them again
+    int digits;
+    int fractionDigits;
+};
+
+// Decimal digits with at most one "." among them.
+DigitRun readDigits(const char* p, const char* end) {
+    std::uint64_t mantissa = 0;
+    const char* const begin = p;
+    const char* fractionBegin = nullptr;
+    for (;;) {
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                if (!areEightDigits(word)) break;
+                mantissa = mantissa * 100000000 + eightDigitsValue(word);
+                p += 8;
+            }
+        }
+        for (; p != end && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        if (fractionBegin != nullptr || p == end || *p != '.') break;
+        fractionBegin = ++p;
+    }
+    const int fractionDigits = fractionBegin != nullptr ? static_cast<int>(p - fractionBegin) : 0;
+    const int digits = static_cast<int>(p - begin) - (fractionBegin != nullptr ? 1 : 0);
+    return {p, mantissa, digits, fractionDigits};
+}
+
+struct Significand {
+    std::uint64_t value; // the first DECIMAL_DIGITS_KEPT significant digits
+    int digits;          // all significant digits
+};
+
+// The significant digits of digits with at most one "." among them.
+Significand significandOf(const char* p, const char* end) {
+    while (p != end && (*p == '0' || *p == '.'))
+        ++p;
+    Significand significand{0, 0};
+    for (; p != end; ++p) {
+        if (*p == '.') continue;
+        if (++significand.digits <= DECIMAL_DIGITS_KEPT)
+            significand.value = significand.value * 10 + static_cast<unsigned>(*p - '0');
+    }
+    return significand;
+}
+
 // Digits with at most one "." and at least one digit, then an optional
 // exponent. `p` stands after the sign.
 std::optional<double> decimalNumber(const char* p, const char* end, bool negative) {
     const char* const begin = p;
-    std::uint64_t mantissa = 0;
-    int significantDigits = 0;
-    int fractionDigits = 0;
-    bool anyDigit = false;
-    bool point = false;
-    for (; p != end; ++p) {
-        const char byte = *p;
-        if (isDigit(byte)) {
-            anyDigit = true;
-            fractionDigits += point ? 1 : 0;
-            if (significantDigits == 0 && byte == '0') continue;
-            if (++significantDigits <= DECIMAL_DIGITS_KEPT)
-                mantissa = mantissa * 10 + static_cast<unsigned>(byte - '0');
-        } else if (byte == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!anyDigit) return std::nullopt;
+    const DigitRun run = readDigits(p, end);
+    p = run.end;
+    const int digits = run.digits;
+    const int fractionDigits = run.fractionDigits;
+    std::uint64_t mantissa = run.mantissa;
+    if (digits == 0) return std::nullopt;
 
+    const char* const digitsEnd = p;
     const char* numberEnd = p;
     int exponent = 0;
     if (p != end && isLetter(*p, 'e')) {
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
-    if (significantDigits == 0) return withSign(negative, 0.0);
+    bool allKept = digits <= DECIMAL_DIGITS_KEPT;
+    if (!allKept) {
+        // Leading zeros are not significant, and may leave few enough digits.
+        const Significand significand = significandOf(begin, digitsEnd);
+        if (significand.digits == 0) return withSign(negative, 0.0);
+        allKept = significand.digits <= DECIMAL_DIGITS_KEPT;
+        mantissa = significand.value;
+    } else if (mantissa == 0) {
+        return withSign(negative, 0.0);
+    }
 
     // The value is mantissa * 10^scale while every digit is kept. This path
     // takes every text that libstdc++'s own quick path would take: on 32-bit
     // x86 that library path runs on the x87 unit and rounds twice, so the
     // condition must not be narrowed.
     const int scale = exponent - fractionDigits;
-    if (ROUNDS_ONCE && significantDigits <= DECIMAL_DIGITS_KEPT && mantissa <= EXACT_INTEGER_MAX &&
-        scale >= -EXACT_POWER_MAX && scale <= EXACT_POWER_MAX) {
+    if (ROUNDS_ONCE && allKept && mantissa <= EXACT_INTEGER_MAX && scale >= -EXACT_POWER_MAX &&
+        scale <= EXACT_POWER_MAX) {
         const double exact = static_cast<double>(mantissa);
         return withSign(negative, scale >= 0 ? exact * EXACT_POWERS_OF_TEN[scale]
                                              : exact / EXACT_POWERS_OF_TEN[-scale]);
     }
     return convertWithLibrary(begin, numberEnd, std::chars_format::general, negative,
-                              significantDigits - 1 + scale);
+                              significandOf(begin, digitsEnd).digits - 1 + scale);
 }
 
 // Hexadecimal digits with at most one "." among them, then an optional
@@ -204,19 +270,23 @@ double hexNumber(const char* p, const char* end, bool negative) {
 // The number after the optional sign, or nothing when none begins there.
 std::optional<double> number(const char* p, const char* end, bool negative) {
     if (p == end) return std::nullopt;
-    if (*p == '0' && end - p >= 2 && isLetter(p[1], 'x')) return hexNumber(p + 2, end, negative);
+    if (isDigit(*p) || *p == '.') {
+        if (*p == '0' && end - p >= 2 && isLetter(p[1], 'x'))
+            return hexNumber(p + 2, end, negative);
+        return decimalNumber(p, end, negative);
+    }
     // The rest of "infinity", and a parenthesised part after "nan", change
     // nothing and are simply ignored.
     if (startsWithWord(p, end, "inf")) return withSign(negative, INFINITY_VALUE);
     if (startsWithWord(p, end, "nan")) return std::bit_cast<double>(NAN_BITS);
-    return decimalNumber(p, end, negative);
+    return std::nullopt;
 }
 
 } // namespace
 
 double FieldReader::decimalValue(const FieldText& field) {
     const char* p = field.text;
-    const char* const end = numberTextEnd(field);
+    const char* const end = storedTextEnd(field);
     while (p != end && isWhiteSpace(*p))
         ++p;
     const char* const start = p;
@@ -227,5 +297,5 @@ double FieldReader::decimalValue(const FieldText& field) {
     }
     if (const std::optional<double> value = number(p, end, negative)) return *value;
     // No number: zero, negative when a "-" is followed by anything at all.
-    return end - start >= 2 && *start == '-' ? -0.0 : 0.0;
+    return end - start >= 2 && *start == '-' && start[1] != '\0' ? -0.0 : 0.0;
 }

@@ -74,11 +74,11 @@ std::uint64_t decimalDigits(const char* p, const char* end) {
 
 std::int64_t FieldReader::integerValue(const FieldText& field, int width) {
     const char* p = field.text;
-    const char* const end = numberTextEnd(field);
+    const char* const end = storedTextEnd(field);
     while (p != end && *p == ' ')
         ++p;
     const std::uint64_t bits =
-        end - p >= 2 && *p == '&' ? radixDigits(p + 1, end) : decimalDigits(p, end);
+        end - p >= 2 && *p == '&' && p[1] != '\0' ? radixDigits(p + 1, end) : decimalDigits(p, end);
     // Read as two's complement of the width.
     if (width == 32) return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
     return static_cast<std::int64_t>(bits);

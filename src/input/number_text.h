@@ -1,13 +1,11 @@
-// What the number conversions of a field read: its bytes up to the first
-// zero byte.
+// Where the number conversions of a field stop reading.
 #pragma once
 
 #include "input/field_reader.h"
 
-#include <cstring>
-
-inline const char* numberTextEnd(const FieldText& field) {
-    const std::size_t stored = field.length < FIELD_MAX ? field.length : FIELD_MAX;
-    const void* zero = std::memchr(field.text, '\0', stored);
-    return zero != nullptr ? static_cast<const char*>(zero) : field.text + stored;
+// The end of the stored bytes. A zero byte among them ends the text for
+// every conversion: the scans stop at it without looking for it first, as it
+// is no digit, sign, letter, point or white space.
+inline const char* storedTextEnd(const FieldText& field) {
+    return field.text + (field.length < FIELD_MAX ? field.length : FIELD_MAX);
 }
