@@ -82,27 +82,6 @@ std::string hostName(std::string_view name) {
     return result;
 }
 
-std::string describeError(int error) {
-    return std::strerror(error);
-}
-
-File::File(File&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
-File::~File() {
-    close();
-}
-
 int File::openForReading(std::string_view name, std::int64_t& length) {
     if (isOpen()) return EBUSY;
     const std::string path = hostName(name);

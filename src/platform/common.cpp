@@ -1,0 +1,30 @@
+// The parts of the platform seam that every host shares.
+#include "platform/platform.h"
+
+#include <cstring>
+
+namespace platform {
+
+// Never called with a locale set, so the text is the C library's own.
+std::string describeError(int error) {
+    return std::strerror(error);
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+File::~File() {
+    close();
+}
+
+} // namespace platform
