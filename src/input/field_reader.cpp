@@ -83,6 +83,7 @@ FieldText FieldReader::nextField() {
     bool floating = false;
     for (;;) {
         const ByteClass kind = BYTE_CLASSES[static_cast<unsigned char>(byte)];
+        // NOLINTNEXTLINE(bugprone-branch-clone): the common byte is tested first, on its own
         if (kind == ORDINARY) {
             text[length++] = static_cast<char>(byte);
         } else if (kind == FLOATING_MARK) {
@@ -104,7 +105,7 @@ FieldText FieldReader::nextField() {
         } else if (kind == EXPONENT_D) {
             // D and d are exponent letters, except in a radix form (&HD).
             if (!ampersand) {
-                byte = byte == 'D' ? 'E' : 'e';
+                byte = byte == 'D' ? int{'E'} : int{'e'};
                 floating = true;
             }
             text[length++] = static_cast<char>(byte);
