@@ -1,6 +1,22 @@
 #include "frame.h"
 
+#include <cfloat>
 #include <cmath>
+
+namespace {
+// Adding and taking away 1.5 * 2^52 leaves a double below 2^51 rounded to an
+// integer by the current rounding mode, which the process sets to nearest
+// with ties to even. Where intermediates are carried wider (x87) the sum is
+// not rounded to double, so the library call does the rounding instead.
+double roundToNearestEven(double value) {
+    if constexpr (FLT_EVAL_METHOD == 0) {
+        constexpr double SHIFT = 6755399441055744.0;
+        return (value + SHIFT) - SHIFT;
+    } else {
+        return std::nearbyint(value);
+    }
+}
+} // namespace
 
 std::int16_t encodeChannel(float value) {
     // Both factors fit in 24 and 15 bits, so the double product is exact and
@@ -9,14 +25,7 @@ std::int16_t encodeChannel(float value) {
     // NaN fails both comparisons; the bounds are the halfway points that
     // still round into range (-32768.5 ties to the even -32768).
     if (!(product >= -32768.5 && product < 32767.5)) return OUT_OF_RANGE_SAMPLE;
-    // Round to nearest, ties to even, without relying on the rounding mode or
-    // on the precision the intermediate results are carried in.
-    const double whole = std::trunc(product);
-    const double fraction = product - whole; // exact: both lie within 2^16
-    auto sample = static_cast<std::int32_t>(whole);
-    const double distance = std::fabs(fraction);
-    if (distance > 0.5 || (distance == 0.5 && (sample & 1) != 0)) sample += fraction > 0 ? 1 : -1;
-    return static_cast<std::int16_t>(sample);
+    return static_cast<std::int16_t>(roundToNearestEven(product));
 }
 
 Frame encodeFrame(float first, float second) {

@@ -1,6 +1,7 @@
 // The floating form of a field text, correctly rounded to double precision.
 // The syntax is read here in one pass; only texts that the exact fast paths
 // cannot take go to std::from_chars. Nothing depends on the locale.
+#include "input/eight_digits.h"
 #include "input/field_reader.h"
 #include "input/number_text.h"
 
@@ -102,25 +103,6 @@ double convertWithLibrary(const char* begin, const char* end, std::chars_format 
     if (result.ec == std::errc::result_out_of_range)
         magnitude = leadingExponent >= 0 ? INFINITY_VALUE : 0.0;
     return withSign(negative, magnitude);
-}
-
-// Eight bytes taken as one little-endian word: are all of them digits?
-// Adding 6 carries a byte out of 0x30..0x3F exactly when it is above "9".
-bool areEightDigits(std::uint64_t word) {
-    return ((word & 0xF0F0F0F0F0F0F0F0) |
-            (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) == 0x3333333333333333;
-}
-
-// The value of eight digits, the first in the lowest byte: pairs, then
-// quadruples are combined within the word.
-std::uint32_t eightDigitsValue(std::uint64_t word) {
-    word -= 0x3030303030303030;
-    word = word * 10 + (word >> 8); // bytes 0, 2, 4, 6 hold two-digit values
-    constexpr std::uint64_t PAIRS = 0x000000FF000000FF;
-    constexpr std::uint64_t HIGH_WEIGHTS = 100 + (std::uint64_t{1000000} << 32);
-    constexpr std::uint64_t LOW_WEIGHTS = 1 + (std::uint64_t{10000} << 32);
-    return static_cast<std::uint32_t>(
-        ((word & PAIRS) * HIGH_WEIGHTS + ((word >> 16) & PAIRS) * LOW_WEIGHTS) >> 32);
 }
 
 struct DigitRun {

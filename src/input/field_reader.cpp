@@ -1,38 +1,51 @@
 #include "input/field_reader.h"
 
+#include "input/eight_digits.h"
+
 #include <array>
+#include <cstring>
 
 namespace {
 
+// ORDINARY and FLOATING_MARK are 0 and 1 so that a stored plain byte can
+// add its floating mark without a branch.
 enum ByteClass : unsigned char {
     ORDINARY,
+    FLOATING_MARK,
     BLANK,
     COMMA,
     LINE_END,
     QUOTE,
     AMPERSAND,
-    FLOATING_MARK,
     EXPONENT_D,
+    NO_BYTE, // INPUT_END
 };
 
-constexpr std::array<ByteClass, 256> makeByteClasses() {
-    std::array<ByteClass, 256> classes{};
-    classes[' '] = BLANK;
-    classes['\t'] = BLANK;
-    classes[','] = COMMA;
-    classes['\n'] = LINE_END;
-    classes['\r'] = LINE_END;
-    classes['"'] = QUOTE;
-    classes['&'] = AMPERSAND;
-    classes['.'] = FLOATING_MARK;
-    classes['E'] = FLOATING_MARK;
-    classes['e'] = FLOATING_MARK;
-    classes['D'] = EXPONENT_D;
-    classes['d'] = EXPONENT_D;
+// Indexed by the result of a read plus one, so INPUT_END has a class too.
+constexpr std::array<ByteClass, 257> makeByteClasses() {
+    std::array<ByteClass, 257> classes{};
+    classes[0] = NO_BYTE;
+    const auto set = [&classes](unsigned char byte, ByteClass kind) { classes[byte + 1] = kind; };
+    set(' ', BLANK);
+    set('\t', BLANK);
+    set(',', COMMA);
+    set('\n', LINE_END);
+    set('\r', LINE_END);
+    set('"', QUOTE);
+    set('&', AMPERSAND);
+    set('.', FLOATING_MARK);
+    set('E', FLOATING_MARK);
+    set('e', FLOATING_MARK);
+    set('D', EXPONENT_D);
+    set('d', EXPONENT_D);
     return classes;
 }
 
-constexpr std::array<ByteClass, 256> BYTE_CLASSES = makeByteClasses();
+constexpr std::array<ByteClass, 257> BYTE_CLASSES = makeByteClasses();
+
+ByteClass classOf(int byte) {
+    return BYTE_CLASSES[static_cast<std::size_t>(byte + 1)];
+}
 
 bool isBlank(int byte) {
     return byte == ' ' || byte == '\t';
@@ -79,17 +92,27 @@ FieldText FieldReader::nextField() {
     char* const text = field.text;
     std::size_t length = 0;
     bool quoted = false;
+    // Floating marks count only before the first ampersand, so the mark
+    // is frozen there.
     bool ampersand = false;
-    bool floating = false;
+    unsigned floating = 0;
+    unsigned floatingAtAmpersand = 0;
     for (;;) {
-        const ByteClass kind = BYTE_CLASSES[static_cast<unsigned char>(byte)];
-        // NOLINTNEXTLINE(bugprone-branch-clone): the common byte is tested first, on its own
-        if (kind == ORDINARY) {
+        const ByteClass kind = classOf(byte);
+        if (kind <= FLOATING_MARK) {
+            floating |= kind;
             text[length++] = static_cast<char>(byte);
-        } else if (kind == FLOATING_MARK) {
-            floating = floating || !ampersand;
-            text[length++] = static_cast<char>(byte);
-        } else if (kind == LINE_END || (!quoted && (kind == BLANK || kind == COMMA))) {
+            // Runs of digits, the bulk of most fields, move eight at a time.
+            if (length <= FIELD_MAX - 8) {
+                const unsigned char* run = input.ahead(8);
+                if (run != nullptr && areEightDigits(loadEight(run))) {
+                    std::memcpy(text + length, run, 8);
+                    length += 8;
+                    input.skip(8);
+                }
+            }
+        } else if (kind == NO_BYTE || kind == LINE_END ||
+                   (!quoted && (kind == BLANK || kind == COMMA))) {
             break; // a line end ends the field even inside an open quote
         } else if (kind == QUOTE) {
             if (quoted) {
@@ -100,13 +123,14 @@ FieldText FieldReader::nextField() {
                 text[length++] = '"';
             }
         } else if (kind == AMPERSAND) {
+            if (!ampersand) floatingAtAmpersand = floating;
             ampersand = true;
             text[length++] = '&';
         } else if (kind == EXPONENT_D) {
             // D and d are exponent letters, except in a radix form (&HD).
             if (!ampersand) {
-                byte = byte == 'D' ? int{'E'} : int{'e'};
-                floating = true;
+                byte = byte == 'D' ? 'E' : 'e';
+                floating = 1;
             }
             text[length++] = static_cast<char>(byte);
         } else { // a blank or a comma inside quotes
@@ -114,12 +138,12 @@ FieldText FieldReader::nextField() {
         }
         byte = input.readByte();
         // A quoted stretch does not continue across the cut.
-        if (byte == INPUT_END || length == FIELD_MAX) break;
+        if (length == FIELD_MAX) break;
     }
 
     field.text[length] = '\0';
     field.length = length;
-    field.isFloating = floating;
+    field.isFloating = (ampersand ? floatingAtAmpersand : floating) != 0;
     // At most one comma or line end, with blanks around it, separates two
     // fields; anything else begins the next field and goes back.
     while (isBlank(byte))

@@ -66,6 +66,14 @@ class TextInput {
             delivered_ = input_.delivered_;
             return byte;
         }
+        // The next `count` bytes as reads would deliver them, when all of
+        // them are at hand already; nullptr otherwise.
+        const unsigned char* ahead(std::size_t count) const {
+            return static_cast<std::size_t>(delivered_ - next_) >= count ? next_ : nullptr;
+        }
+        // Takes bytes that ahead() has shown, as reads would.
+        void skip(std::size_t count) { next_ += count; }
+
         bool putBack(int byte) {
             input_.next_ = next_;
             const bool stored = input_.putBack(byte);
