@@ -249,6 +249,40 @@ double hexNumber(const char* p, const char* end, bool negative) {
                               4 * (significantDigits - 1) + leadingBit + scale);
 }
 
+// The form of almost every sample, an optional sign, digits and at most one
+// "." and nothing else, when one exact operation rounds it. Everything else
+// is left to the full syntax.
+std::optional<double> plainDecimal(const char* p, const char* end) {
+    if constexpr (!ROUNDS_ONCE) return std::nullopt;
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const begin = p;
+    std::uint64_t mantissa = 0;
+    for (; p != end && isDigit(*p); ++p)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    int fractionDigits = 0;
+    const bool point = p != end && *p == '.';
+    if (point) {
+        const char* const fraction = ++p;
+        // Samples usually carry their digits after the point.
+        while (end - p >= 8 && areEightDigits(loadEight(p))) {
+            mantissa = mantissa * 100000000 + eightDigitsValue(loadEight(p));
+            p += 8;
+        }
+        for (; p != end && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        fractionDigits = static_cast<int>(p - fraction);
+    }
+    const int digits = static_cast<int>(p - begin) - (point ? 1 : 0);
+    if (p != end || digits <= 0 || digits > DECIMAL_DIGITS_KEPT || mantissa > EXACT_INTEGER_MAX ||
+        fractionDigits > EXACT_POWER_MAX)
+        return std::nullopt;
+    return withSign(negative, static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[fractionDigits]);
+}
+
 // The number after the optional sign, or nothing when none begins there.
 std::optional<double> number(const char* p, const char* end, bool negative) {
     if (p == end) return std::nullopt;
@@ -264,11 +298,9 @@ std::optional<double> number(const char* p, const char* end, bool negative) {
     return std::nullopt;
 }
 
-} // namespace
-
-double FieldReader::decimalValue(const FieldText& field) {
-    const char* p = field.text;
-    const char* const end = storedTextEnd(field);
+// Any text by the full syntax. Kept out of line so the plain path around it
+// needs few registers.
+[[gnu::noinline]] double anyDecimal(const char* p, const char* end) {
     while (p != end && isWhiteSpace(*p))
         ++p;
     const char* const start = p;
@@ -280,4 +312,12 @@ double FieldReader::decimalValue(const FieldText& field) {
     if (const std::optional<double> value = number(p, end, negative)) return *value;
     // No number: zero, negative when a "-" is followed by anything at all.
     return end - start >= 2 && *start == '-' && start[1] != '\0' ? -0.0 : 0.0;
+}
+
+} // namespace
+
+double FieldReader::decimalValue(const FieldText& field) {
+    const char* const end = storedTextEnd(field);
+    if (const std::optional<double> plain = plainDecimal(field.text, end)) return *plain;
+    return anyDecimal(field.text, end);
 }
