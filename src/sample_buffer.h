@@ -4,6 +4,7 @@
 #include "frame.h"
 
 #include <cstddef>
+#include <cstring>
 
 inline constexpr std::size_t SAMPLE_BUFFER_LIMIT = 2147483647; // a 31-bit count
 

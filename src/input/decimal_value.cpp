@@ -93,16 +93,19 @@ const char* readExponent(const char* p, const char* end, int& exponent) {
     return p;
 }
 
-// from_chars leaves the value unset when the result rounds to zero or to
-// infinity; which of the two it is follows from the binary or decimal
-// exponent of the leading digit.
-double convertWithLibrary(const char* begin, const char* end, std::chars_format format,
-                          bool negative, int leadingExponent) {
+// The magnitude by from_chars, or nothing when it rounds to zero or to
+// infinity: from_chars then leaves the value unset, and which of the two it
+// is follows from the exponent of the leading digit.
+std::optional<double> convertWithLibrary(const char* begin, const char* end,
+                                         std::chars_format format) {
     double magnitude = 0.0;
     const auto result = std::from_chars(begin, end, magnitude, format);
-    if (result.ec == std::errc::result_out_of_range)
-        magnitude = leadingExponent >= 0 ? INFINITY_VALUE : 0.0;
-    return withSign(negative, magnitude);
+    if (result.ec == std::errc::result_out_of_range) return std::nullopt;
+    return magnitude;
+}
+
+double beyondRange(bool negative, int leadingExponent) {
+    return withSign(negative, leadingExponent >= 0 ? INFINITY_VALUE : 0.0);
 }
 
 struct DigitRun {
@@ -173,12 +176,13 @@ std::optional<double> decimalNumber(const char* p, const char* end, bool negativ
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
     bool allKept = digits <= DECIMAL_DIGITS_KEPT;
+    std::optional<Significand> significand;
     if (!allKept) {
         // Leading zeros are not significant, and may leave few enough digits.
-        const Significand significand = significandOf(begin, digitsEnd);
-        if (significand.digits == 0) return withSign(negative, 0.0);
-        allKept = significand.digits <= DECIMAL_DIGITS_KEPT;
-        mantissa = significand.value;
+        significand = significandOf(begin, digitsEnd);
+        if (significand->digits == 0) return withSign(negative, 0.0);
+        allKept = significand->digits <= DECIMAL_DIGITS_KEPT;
+        mantissa = significand->value;
     } else if (mantissa == 0) {
         return withSign(negative, 0.0);
     }
@@ -194,8 +198,24 @@ std::optional<double> decimalNumber(const char* p, const char* end, bool negativ
         return withSign(negative, scale >= 0 ? exact * EXACT_POWERS_OF_TEN[scale]
                                              : exact / EXACT_POWERS_OF_TEN[-scale]);
     }
-    return convertWithLibrary(begin, numberEnd, std::chars_format::general, negative,
-                              significandOf(begin, digitsEnd).digits - 1 + scale);
+    // A small mantissa takes powers beyond 10^22 exactly: with the surplus
+    // moved into it, one multiplication by 10^22 rounds the value once.
+    if (ROUNDS_ONCE && allKept && scale > EXACT_POWER_MAX && mantissa <= EXACT_INTEGER_MAX) {
+        std::uint64_t shifted = mantissa;
+        int rest = scale;
+        while (rest > EXACT_POWER_MAX && shifted <= EXACT_INTEGER_MAX / 10) {
+            shifted *= 10;
+            --rest;
+        }
+        if (rest == EXACT_POWER_MAX)
+            return withSign(negative,
+                            static_cast<double>(shifted) * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX]);
+    }
+    if (const std::optional<double> magnitude =
+            convertWithLibrary(begin, numberEnd, std::chars_format::general))
+        return withSign(negative, *magnitude);
+    if (!significand) significand = significandOf(begin, digitsEnd);
+    return beyondRange(negative, significand->digits - 1 + scale);
 }
 
 // Hexadecimal digits with at most one "." among them, then an optional
@@ -245,8 +265,10 @@ double hexNumber(const char* p, const char* end, bool negative) {
     }
     const int leadingBit =
         static_cast<int>(std::bit_width(static_cast<unsigned>(leadingDigit))) - 1;
-    return convertWithLibrary(begin, numberEnd, std::chars_format::hex, negative,
-                              4 * (significantDigits - 1) + leadingBit + scale);
+    if (const std::optional<double> magnitude =
+            convertWithLibrary(begin, numberEnd, std::chars_format::hex))
+        return withSign(negative, *magnitude);
+    return beyondRange(negative, 4 * (significantDigits - 1) + leadingBit + scale);
 }
 
 // The form of almost every sample, an optional sign, digits and at most one

@@ -65,10 +65,6 @@ template <typename Target> Target convertField(const FieldText& field) {
 
 } // namespace
 
-void FieldReader::beginRecord(TextInput& input) {
-    input_ = input.isOpen() ? &input : nullptr;
-}
-
 double FieldReader::readDouble() {
     return convertField<double>(nextField());
 }

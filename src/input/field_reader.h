@@ -19,7 +19,7 @@ struct FieldText {
 class FieldReader {
   public:
     // Binds the reader to an open input; reads nothing.
-    void beginRecord(TextInput& input);
+    void beginRecord(TextInput& input) { input_ = input.isOpen() ? &input : nullptr; }
 
     double readDouble();
     float readSingle();
