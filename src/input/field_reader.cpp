@@ -44,7 +44,7 @@ constexpr std::array<ByteClass, 257> makeByteClasses() {
 constexpr std::array<ByteClass, 257> BYTE_CLASSES = makeByteClasses();
 
 ByteClass classOf(int byte) {
-    return BYTE_CLASSES[static_cast<std::size_t>(byte + 1)];
+    return BYTE_CLASSES[static_cast<std::size_t>(byte) + 1];
 }
 
 bool isBlank(int byte) {
@@ -125,7 +125,7 @@ FieldText FieldReader::nextField() {
         } else if (kind == EXPONENT_D) {
             // D and d are exponent letters, except in a radix form (&HD).
             if (!ampersand) {
-                byte = byte == 'D' ? 'E' : 'e';
+                byte = byte == 'D' ? int{'E'} : int{'e'};
                 floating = 1;
             }
             text[length++] = static_cast<char>(byte);
