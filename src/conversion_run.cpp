@@ -49,7 +49,7 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
         reader.beginRecord(input);
         // The leading value only takes its place in the record; converting
         // it could change nothing, so its field is read and dropped.
-        reader.nextField();
+        reader.skipField();
         const float first = reader.readSingle();
         const float second = reader.readSingle();
         if (!frames.append(encodeFrame(first, second))) {

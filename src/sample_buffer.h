@@ -23,8 +23,8 @@ class SampleBuffer {
     // the limit would be passed or memory ran out.
     bool append(const Frame& frame) {
         if (capacity_ - size_ < frame.size() && !grow()) return false;
-        for (unsigned char byte : frame)
-            data_[size_++] = byte;
+        std::memcpy(data_ + size_, frame.data(), frame.size());
+        size_ += frame.size();
         return true;
     }
 

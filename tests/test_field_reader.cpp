@@ -250,4 +250,53 @@ TEST(FieldReader, APlainNanReachesSinglePrecisionAsTheNegativeQuietNan) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(reader.readSingle()), 0xFFC00000u);
 }
 
+// Reads as the conversion run does: the leading field skipped, two singles.
+std::vector<std::uint32_t> readAsTheRun(const std::string& name, std::size_t fetchSize) {
+    TextInput input(fetchSize);
+    EXPECT_TRUE(input.open(name));
+    FieldReader reader;
+    std::vector<std::uint32_t> bits;
+    while (!input.atEnd() && bits.size() < 2000) {
+        reader.beginRecord(input);
+        reader.skipField();
+        bits.push_back(std::bit_cast<std::uint32_t>(reader.readSingle()));
+        bits.push_back(std::bit_cast<std::uint32_t>(reader.readSingle()));
+    }
+    input.close();
+    return bits;
+}
+
+// Fields whose bytes are all at hand are read straight from the input's
+// buffer; a one-byte fetch never has them at hand and reads every field
+// byte by byte. Both must give the same values and leave the same position.
+TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
+    const std::string cases[] = {
+        "-1.5 +2.25 3\n0.1 -0.0 -0\n-.5 5. +.25\n",
+        "123456789012345678 -12345678901234567 1234567890123456789\n",
+        "1 -999999999 1000000000\n1 123456789 -123456789\n",
+        // 18 bytes are an exact integer, 19 go through double precision.
+        "1 072057598332895233 0072057598332895233\n1 -72057598332895233 -072057598332895233\n",
+        // 20 digits wrap a 64-bit mantissa round to 1.
+        "1 1844674407370955161.7 18446744073709551617.0\n",
+        "1 0.1234567890123456789 0.12345678901234567891\n",
+        "1 0.0000000000000000000001 0.00000000000000000000001\n",
+        "1 9007199254740993.0 9007199254740992.0\n1 00000000000000000001.5 0.5000000000000000000\n",
+        "1\t2,3\r4 5 6\r\n7 , 8 ,9\n1,2,3,\n1 2 3 x 4\n",
+        "1 2 3\n\"4\" 5 \"6 7\"\n1.5e3 2D1 3&H1\n+ - .\n12abc 3 4\n",
+        ",,\n,1,\n   1    2   3   \n",
+        std::string(66, '1') + " 2 3\n" + std::string(67, '1') + " 2 3\n" + std::string(70, '1') +
+            " 4 5\n",
+        "\"1 2\" 3 4\n&H1F 2 3\n1D0 2 3\n" + std::string("1\0 2 3\n", 7) + "1 2\0 3\n",
+        "0.00002268 0.05011866 0.90092739\n 0.5,\t-0.25 \r\n0.75",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        ScratchDir dir;
+        const std::string name = dir.write("in.txt", text);
+        const std::vector<std::uint32_t> byteByByte = readAsTheRun(name, 1);
+        EXPECT_EQ(readAsTheRun(name, FETCH_SIZE), byteByByte);
+        EXPECT_EQ(readAsTheRun(name, 7), byteByByte);
+    }
+}
+
 } // namespace

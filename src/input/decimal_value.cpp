@@ -2,11 +2,11 @@
 // The syntax is read here in one pass; only texts that the exact fast paths
 // cannot take go to std::from_chars. Nothing depends on the locale.
 #include "input/eight_digits.h"
+#include "input/exact_decimal.h"
 #include "input/field_reader.h"
 #include "input/number_text.h"
 
 #include <bit>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -18,19 +18,6 @@ namespace {
 
 constexpr std::uint64_t NAN_BITS = 0xFFF8000000000000;
 constexpr double INFINITY_VALUE = std::numeric_limits<double>::infinity();
-
-// Every power of ten up to 10^22 is exact in double precision, and so is
-// every integer up to 2^53; one multiplication or division of two such
-// numbers is then rounded correctly.
-constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int EXACT_POWER_MAX = 22;
-constexpr std::uint64_t EXACT_INTEGER_MAX = std::uint64_t{1} << 53;
-
-// Wider intermediates (x87) would round twice, so the decimal fast path is
-// only taken where each operation rounds once to double.
-constexpr bool ROUNDS_ONCE = FLT_EVAL_METHOD == 0;
 
 // Digits kept in the 64-bit mantissa while scanning; beyond them the text
 // goes to from_chars anyway.
@@ -192,12 +179,8 @@ std::optional<double> decimalNumber(const char* p, const char* end, bool negativ
     // x86 that library path runs on the x87 unit and rounds twice, so the
     // condition must not be narrowed.
     const int scale = exponent - fractionDigits;
-    if (ROUNDS_ONCE && allKept && mantissa <= EXACT_INTEGER_MAX && scale >= -EXACT_POWER_MAX &&
-        scale <= EXACT_POWER_MAX) {
-        const double exact = static_cast<double>(mantissa);
-        return withSign(negative, scale >= 0 ? exact * EXACT_POWERS_OF_TEN[scale]
-                                             : exact / EXACT_POWERS_OF_TEN[-scale]);
-    }
+    if (allKept && isExactDecimal(mantissa, scale))
+        return withSign(negative, exactDecimal(mantissa, scale));
     // A small mantissa takes powers beyond 10^22 exactly: with the surplus
     // moved into it, one multiplication by 10^22 rounds the value once.
     if (ROUNDS_ONCE && allKept && scale > EXACT_POWER_MAX && mantissa <= EXACT_INTEGER_MAX) {
@@ -299,10 +282,10 @@ std::optional<double> plainDecimal(const char* p, const char* end) {
         fractionDigits = static_cast<int>(p - fraction);
     }
     const int digits = static_cast<int>(p - begin) - (point ? 1 : 0);
-    if (p != end || digits <= 0 || digits > DECIMAL_DIGITS_KEPT || mantissa > EXACT_INTEGER_MAX ||
-        fractionDigits > EXACT_POWER_MAX)
+    if (p != end || digits <= 0 || digits > DECIMAL_DIGITS_KEPT ||
+        !isExactDecimal(mantissa, -fractionDigits))
         return std::nullopt;
-    return withSign(negative, static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[fractionDigits]);
+    return withSign(negative, exactDecimal(mantissa, -fractionDigits));
 }
 
 // The number after the optional sign, or nothing when none begins there.

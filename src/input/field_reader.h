@@ -24,11 +24,17 @@ class FieldReader {
     double readDouble();
     float readSingle();
     FieldText nextField();
+    // Reads past the next field as nextField() would, for a value that is
+    // not needed.
+    void skipField();
 
     // `width` is 32 or 64.
     static std::int64_t integerValue(const FieldText& field, int width);
     static double decimalValue(const FieldText& field);
 
   private:
+    [[gnu::noinline]] float readSingleSlow();
+    [[gnu::noinline]] void skipFieldSlow();
+
     TextInput* input_ = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 inline constexpr int INPUT_END = -1;
@@ -46,6 +47,11 @@ class TextInput {
         *--next_ = static_cast<unsigned char>(byte);
         return true;
     }
+
+    // The bytes that reads would deliver next and that are at hand already.
+    // A scanner may look at them and take some with skip(), as reads would.
+    std::span<const unsigned char> buffered() const { return {next_, delivered_}; }
+    void skip(std::size_t count) { next_ += count; }
 
     // A scanner's own copy of the read cursor, for a run of reads that keeps
     // it in registers. Reads through it are reads of the input; no other use
