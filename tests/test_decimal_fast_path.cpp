@@ -1,5 +1,6 @@
 // The quick conversions of short decimal texts must round exactly as the
 // standard library does; a large set of generated texts keeps them honest.
+#include "field_text_of.h"
 #include "input/field_reader.h"
 
 #include <bit>
@@ -10,13 +11,6 @@
 #include <string>
 
 namespace {
-
-FieldText fieldOf(const std::string& text) {
-    FieldText field;
-    field.length = text.size();
-    text.copy(field.text, field.length);
-    return field;
-}
 
 // A text of 1 to 17 significant digits, perhaps with leading or trailing
 // zeros, a "." anywhere, an exponent of -30 to 30 and a sign.

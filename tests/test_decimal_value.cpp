@@ -1,3 +1,4 @@
+#include "field_text_of.h"
 #include "input/field_reader.h"
 
 #include <bit>
@@ -8,13 +9,6 @@
 #include <string_view>
 
 namespace {
-
-FieldText fieldOf(std::string_view text) {
-    FieldText field;
-    field.length = text.size() < FIELD_MAX ? text.size() : FIELD_MAX;
-    text.copy(field.text, field.length);
-    return field;
-}
 
 std::uint64_t bitsOf(double value) {
     return std::bit_cast<std::uint64_t>(value);

@@ -1,3 +1,4 @@
+#include "field_text_of.h"
 #include "input/field_reader.h"
 
 #include <cstdint>
@@ -6,13 +7,6 @@
 #include <string_view>
 
 namespace {
-
-FieldText fieldOf(std::string_view text) {
-    FieldText field;
-    field.length = text.size() < FIELD_MAX ? text.size() : FIELD_MAX;
-    text.copy(field.text, field.length);
-    return field;
-}
 
 struct IntegerCase {
     std::string text;

@@ -20,39 +20,33 @@ bool TextInput::open(std::string_view name) {
     if (isOpen() || name.empty()) return false;
     std::int64_t length = 0;
     if (file_.openForReading(name, length) != 0) return false;
-    length_ = length;
-    fetchStart_ = 0;
-    fetchEnd_ = 0;
-    next_ = fetched();
-    delivered_ = fetched();
-    putBackEnd_ = nullptr;
+    reset(length, fetched());
     // An empty file has ended before any read; otherwise the first fetch
     // finds where the length is reached.
     lengthReached_ = length_ <= 0 ? fetched() : std::end(buffer_);
-    endFlag_ = false;
-    sourceDone_ = false;
-    stoppedAtCtrlZ_ = false;
-    heldCr_ = false;
-    readError_ = 0;
     return true;
 }
 
 bool TextInput::close() {
     if (!isOpen()) return false;
     file_.close(); // a failure on release changes nothing for the reader
-    length_ = 0;
+    reset(0, nullptr);
+    lengthReached_ = nullptr;
+    return true;
+}
+
+void TextInput::reset(std::int64_t length, unsigned char* position) {
+    length_ = length;
     fetchStart_ = 0;
     fetchEnd_ = 0;
-    next_ = nullptr;
-    delivered_ = nullptr;
+    next_ = position;
+    delivered_ = position;
     putBackEnd_ = nullptr;
-    lengthReached_ = nullptr;
     endFlag_ = false;
     sourceDone_ = false;
     stoppedAtCtrlZ_ = false;
     heldCr_ = false;
     readError_ = 0;
-    return true;
 }
 
 bool TextInput::atEndSlow() {

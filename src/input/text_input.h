@@ -98,6 +98,9 @@ class TextInput {
     int readError() const { return readError_; }
 
   private:
+    // Every member but lengthReached_ as it stands before the first fetch of
+    // a file of `length` bytes, with the cursor at `position`.
+    void reset(std::int64_t length, unsigned char* position);
     int readSlow();
     bool atEndSlow();
     // Fetches and translates the next piece of the file; false when no
