@@ -175,7 +175,7 @@ void convertRecords(benchmark::State& state, const TextFile& file) {
         SampleBuffer buffer;
         while (!input.atEnd()) {
             reader.beginRecord(input);
-            reader.readDouble();
+            reader.skipField(); // the run drops the leading value unconverted
             const float first = reader.readSingle();
             const float second = reader.readSingle();
             buffer.append(encodeFrame(first, second));
