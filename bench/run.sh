@@ -35,7 +35,6 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEAS
     -DSAMPLECONV_BENCH=ON -DSAMPLECONV_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sampleconv >/dev/null
 program=$build/sampleconv
-[ -x "$program" ] || program=$build/src/sampleconv
 
 "$python" "$root/bench/generate.py" "$data" >/dev/null
 data=$(cd "$data" && pwd)

@@ -3,3 +3,10 @@ set -euo pipefail
 source .ci/lib.sh
 need cmake g++ make libgtest-dev groff-base
 cmake --workflow --preset default
+
+# The README's second command, as written there.
+report=$(build/default/sampleconv examples/take.txt | od -An -c | tr -s ' \n' ' ')
+expected=$(printf 'examples/take.txt\r\n 40 samples\r\n' | od -An -c | tr -s ' \n' ' ')
+[ "$report" = "$expected" ] || { echo "unexpected report:$report" >&2; exit 1; }
+[ "$(stat -c %s examples/take.dat)" = 160 ] || { echo "examples/take.dat is not 160 bytes" >&2; exit 1; }
+rm -f examples/take.dat
