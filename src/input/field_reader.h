@@ -1,20 +1,13 @@
 // Splits the delivered text into fields and converts each to a number.
 #pragma once
 
+#include "input/field_reader_detail.h"
+#include "input/field_text.h"
 #include "input/text_input.h"
 
 #include <cstddef>
 #include <cstdint>
-
-inline constexpr std::size_t FIELD_MAX = 67;
-
-struct FieldText {
-    // The stored bytes and a terminating zero byte. Conversions stop at the
-    // first zero byte; `length` counts every stored byte.
-    char text[FIELD_MAX + 1] = {};
-    std::size_t length = 0;
-    bool isFloating = false;
-};
+#include <span>
 
 class FieldReader {
   public:
@@ -38,3 +31,30 @@ class FieldReader {
 
     TextInput* input_ = nullptr;
 };
+
+// Called for nearly every field, so the quick lane is inlined into the
+// caller; the byte by byte path stays out of line.
+[[gnu::always_inline]] inline float FieldReader::readSingle() {
+    if (input_ != nullptr) {
+        const std::span<const unsigned char> bytes = input_->buffered();
+        const field_reader_detail::QuickSingle quick =
+            field_reader_detail::quickSingle(bytes.data(), bytes.data() + bytes.size());
+        if (quick.end != nullptr) {
+            input_->skip(static_cast<std::size_t>(quick.end - bytes.data()));
+            return quick.value;
+        }
+    }
+    return readSingleSlow();
+}
+
+[[gnu::always_inline]] inline void FieldReader::skipField() {
+    if (input_ != nullptr) {
+        const std::span<const unsigned char> bytes = input_->buffered();
+        if (const unsigned char* after =
+                field_reader_detail::quickSkip(bytes.data(), bytes.data() + bytes.size())) {
+            input_->skip(static_cast<std::size_t>(after - bytes.data()));
+            return;
+        }
+    }
+    skipFieldSlow();
+}
