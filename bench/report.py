@@ -37,8 +37,7 @@ def peak_rss_bytes(path):
 def main():
     results, data = sys.argv[1], sys.argv[2]
     times = load_times(os.path.join(results, "fast.json"))
-    for part in ("small.json", "peers.json"):
-        times.update(load_times(os.path.join(results, part)))
+    times.update(load_times(os.path.join(results, "peers.json")))
 
     inputs = {
         "typical": "typical.txt",

@@ -55,18 +55,15 @@ numpy_cmd="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE $python -c \"$numpy_code
 sox_cmd="sox -V1 -D typical-sox.dat -t s16 typical-sox.raw"
 
 echo "bench: timing sampleconv and cat ($runs runs each)" >&2
+# The machine's speed drifts over minutes, so the two inputs of the
+# linearity ratio are timed next to each other.
 hyperfine --shell=none --warmup 3 --runs "$runs" --style basic \
     --export-json "$results/fast.json" \
     -n "sampleconv typical" "$program typical.txt" \
+    -n "sampleconv small" "$program small.txt" \
     -n "sampleconv hard" "$program hard.txt" \
     -n "cat typical" "cat typical.txt" \
     -n "cat hard" "cat hard.txt" >&2
-
-# The small input runs a tenth as long; more runs give its fastest run the
-# same chance of a quiet moment.
-hyperfine --shell=none --warmup 3 --runs $((runs * 3)) --style basic \
-    --export-json "$results/small.json" \
-    -n "sampleconv small" "$program small.txt" >&2
 
 echo "bench: timing the numpy path and sox (3 runs each)" >&2
 hyperfine --warmup 1 --runs 3 --style basic \
