@@ -1,7 +1,7 @@
 // The floating form of a field text, correctly rounded to double precision.
 // The syntax is read here in one pass; only texts that the exact fast paths
 // cannot take go to std::from_chars. Nothing depends on the locale.
-#include "input/eight_digits.h"
+#include "input/digit_run.h"
 #include "input/exact_decimal.h"
 #include "input/field_reader.h"
 #include "input/number_text.h"
@@ -10,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -19,9 +18,6 @@ namespace {
 constexpr std::uint64_t NAN_BITS = 0xFFF8000000000000;
 constexpr double INFINITY_VALUE = std::numeric_limits<double>::infinity();
 
-// Digits kept in the 64-bit mantissa while scanning; beyond them the text
-// goes to from_chars anyway.
-constexpr int DECIMAL_DIGITS_KEPT = 19;
 constexpr int HEX_DIGITS_KEPT = 16;
 
 // Exponents are clamped here: far beyond both ends of the double range, yet
@@ -36,12 +32,8 @@ bool isWhiteSpace(char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
-bool isDigit(char byte) {
-    return byte >= '0' && byte <= '9';
-}
-
 int hexDigitValue(char byte) {
-    if (isDigit(byte)) return byte - '0';
+    if (isDecimalDigit(byte)) return byte - '0';
     const char lower = static_cast<char>(byte | 0x20);
     if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
     return -1;
@@ -71,9 +63,9 @@ const char* readExponent(const char* p, const char* end, int& exponent) {
         negative = *p == '-';
         ++p;
     }
-    if (p == end || !isDigit(*p)) return nullptr;
+    if (p == end || !isDecimalDigit(*p)) return nullptr;
     int value = 0;
-    for (; p != end && isDigit(*p); ++p) {
+    for (; p != end && isDecimalDigit(*p); ++p) {
         if (value < EXPONENT_CLAMP) value = value * 10 + (*p - '0');
     }
     exponent = negative ? -value : value;
@@ -95,40 +87,8 @@ double beyondRange(bool negative, int leadingExponent) {
     return withSign(negative, leadingExponent >= 0 ? INFINITY_VALUE : 0.0);
 }
 
-struct DigitRun {
-    const char* end;
-    std::uint64_t mantissa; // wraps past 19 digits; the caller then reads them again
-    int digits;
-    int fractionDigits;
-};
-
-// Decimal digits with at most one "." among them.
-DigitRun readDigits(const char* p, const char* end) {
-    std::uint64_t mantissa = 0;
-    const char* const begin = p;
-    const char* fractionBegin = nullptr;
-    for (;;) {
-        if constexpr (std::endian::native == std::endian::little) {
-            while (end - p >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p, sizeof word);
-                if (!areEightDigits(word)) break;
-                mantissa = mantissa * 100000000 + eightDigitsValue(word);
-                p += 8;
-            }
-        }
-        for (; p != end && isDigit(*p); ++p)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        if (fractionBegin != nullptr || p == end || *p != '.') break;
-        fractionBegin = ++p;
-    }
-    const int fractionDigits = fractionBegin != nullptr ? static_cast<int>(p - fractionBegin) : 0;
-    const int digits = static_cast<int>(p - begin) - (fractionBegin != nullptr ? 1 : 0);
-    return {p, mantissa, digits, fractionDigits};
-}
-
 struct Significand {
-    std::uint64_t value; // the first DECIMAL_DIGITS_KEPT significant digits
+    std::uint64_t value; // the first MANTISSA_DIGITS_EXACT significant digits
     int digits;          // all significant digits
 };
 
@@ -139,7 +99,7 @@ Significand significandOf(const char* p, const char* end) {
     Significand significand{0, 0};
     for (; p != end; ++p) {
         if (*p == '.') continue;
-        if (++significand.digits <= DECIMAL_DIGITS_KEPT)
+        if (++significand.digits <= MANTISSA_DIGITS_EXACT)
             significand.value = significand.value * 10 + static_cast<unsigned>(*p - '0');
     }
     return significand;
@@ -149,7 +109,7 @@ Significand significandOf(const char* p, const char* end) {
 // exponent. `p` stands after the sign.
 std::optional<double> decimalNumber(const char* p, const char* end, bool negative) {
     const char* const begin = p;
-    const DigitRun run = readDigits(p, end);
+    const DigitRun<char> run = readDigitRun(p, end);
     p = run.end;
     const int digits = run.digits;
     const int fractionDigits = run.fractionDigits;
@@ -162,13 +122,13 @@ std::optional<double> decimalNumber(const char* p, const char* end, bool negativ
     if (p != end && isLetter(*p, 'e')) {
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
-    bool allKept = digits <= DECIMAL_DIGITS_KEPT;
+    bool allKept = digits <= MANTISSA_DIGITS_EXACT;
     std::optional<Significand> significand;
     if (!allKept) {
         // Leading zeros are not significant, and may leave few enough digits.
         significand = significandOf(begin, digitsEnd);
         if (significand->digits == 0) return withSign(negative, 0.0);
-        allKept = significand->digits <= DECIMAL_DIGITS_KEPT;
+        allKept = significand->digits <= MANTISSA_DIGITS_EXACT;
         mantissa = significand->value;
     } else if (mantissa == 0) {
         return withSign(negative, 0.0);
@@ -264,34 +224,17 @@ std::optional<double> plainDecimal(const char* p, const char* end) {
         negative = *p == '-';
         ++p;
     }
-    const char* const begin = p;
-    std::uint64_t mantissa = 0;
-    for (; p != end && isDigit(*p); ++p)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    int fractionDigits = 0;
-    const bool point = p != end && *p == '.';
-    if (point) {
-        const char* const fraction = ++p;
-        // Samples usually carry their digits after the point.
-        while (end - p >= 8 && areEightDigits(loadEight(p))) {
-            mantissa = mantissa * 100000000 + eightDigitsValue(loadEight(p));
-            p += 8;
-        }
-        for (; p != end && isDigit(*p); ++p)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        fractionDigits = static_cast<int>(p - fraction);
-    }
-    const int digits = static_cast<int>(p - begin) - (point ? 1 : 0);
-    if (p != end || digits <= 0 || digits > DECIMAL_DIGITS_KEPT ||
-        !isExactDecimal(mantissa, -fractionDigits))
+    const DigitRun<char> run = readDigitRun(p, end);
+    if (run.end != end || run.digits <= 0 || run.digits > MANTISSA_DIGITS_EXACT ||
+        !isExactDecimal(run.mantissa, -run.fractionDigits))
         return std::nullopt;
-    return withSign(negative, exactDecimal(mantissa, -fractionDigits));
+    return withSign(negative, exactDecimal(run.mantissa, -run.fractionDigits));
 }
 
 // The number after the optional sign, or nothing when none begins there.
 std::optional<double> number(const char* p, const char* end, bool negative) {
     if (p == end) return std::nullopt;
-    if (isDigit(*p) || *p == '.') {
+    if (isDecimalDigit(*p) || *p == '.') {
         if (*p == '0' && end - p >= 2 && isLetter(p[1], 'x'))
             return hexNumber(p + 2, end, negative);
         return decimalNumber(p, end, negative);

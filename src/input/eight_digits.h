@@ -13,14 +13,6 @@ inline std::uint64_t loadEight(const void* bytes) {
     return word;
 }
 
-// Are all eight bytes digits? The test looks at each byte alone, so it
-// holds in either byte order.
-// Adding 6 carries a byte out of 0x30..0x3F exactly when it is above "9".
-inline bool areEightDigits(std::uint64_t word) {
-    return ((word & 0xF0F0F0F0F0F0F0F0) |
-            (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) == 0x3333333333333333;
-}
-
 namespace eight_digits_detail {
 // Eight digit values 0 to 9, the first in the lowest byte: pairs, then
 // quadruples are combined within the word.
@@ -33,11 +25,6 @@ inline std::uint32_t combine(std::uint64_t values) {
         ((values & PAIRS) * HIGH_WEIGHTS + ((values >> 16) & PAIRS) * LOW_WEIGHTS) >> 32);
 }
 } // namespace eight_digits_detail
-
-// The value of eight digits, the first in the lowest byte.
-inline std::uint32_t eightDigitsValue(std::uint64_t word) {
-    return eight_digits_detail::combine(word - 0x3030303030303030);
-}
 
 // How many of the bytes, from the lowest on, are digits before the first
 // byte that is none (0 to 8).

@@ -63,7 +63,7 @@ FieldText FieldReader::nextField() {
             // Runs of digits, the bulk of most fields, move eight at a time.
             if (length <= FIELD_MAX - 8) {
                 const unsigned char* run = input.ahead(8);
-                if (run != nullptr && areEightDigits(loadEight(run))) {
+                if (run != nullptr && leadingDigitCount(loadEight(run)) == 8) {
                     std::memcpy(text + length, run, 8);
                     length += 8;
                     input.skip(8);

@@ -3,6 +3,7 @@
 // here only so that its quick lane can be inlined into the caller's loop.
 #pragma once
 
+#include "input/digit_run.h"
 #include "input/eight_digits.h"
 #include "input/exact_decimal.h"
 #include "input/field_text.h"
@@ -86,37 +87,6 @@ inline bool endsUnquotedField(unsigned char byte) {
     return p;
 }
 
-inline bool isDigit(unsigned char byte) {
-    return byte >= '0' && byte <= '9';
-}
-
-inline constexpr std::uint64_t POWERS_OF_TEN[] = {1,      10,      100,      1000,     10000,
-                                                  100000, 1000000, 10000000, 100000000};
-
-struct Digits {
-    const unsigned char* end;
-    std::uint64_t mantissa;
-};
-
-// The digits from `p` on, added to `mantissa`.
-[[gnu::always_inline]] inline Digits addDigits(const unsigned char* p, const unsigned char* end,
-                                               std::uint64_t mantissa) {
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time while eight are at hand: the digits among
-        // them are counted and converted without a loop over the bytes.
-        while (end - p >= 8) {
-            const std::uint64_t word = loadEight(p);
-            const int count = leadingDigitCount(word);
-            mantissa = mantissa * POWERS_OF_TEN[count] + leadingDigitsValue(word, count);
-            p += count;
-            if (count < 8) return {p, mantissa};
-        }
-    }
-    for (; p != end && isDigit(*p); ++p)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    return {p, mantissa};
-}
-
 struct QuickSingle {
     const unsigned char* end = nullptr; // past the separator; nullptr: not taken
     float value = 0.0f;
@@ -135,35 +105,21 @@ struct QuickSingle {
     // mispredicted.
     const bool negative = *p == '-';
     p += static_cast<int>(negative || *p == '+');
-    const unsigned char* const digitsBegin = p;
-    // Samples mostly carry one digit before the point.
-    Digits run = end - p >= 2 && isDigit(p[0]) && p[1] == '.'
-                     ? Digits{p + 1, static_cast<std::uint64_t>(p[0] - '0')}
-                     : addDigits(p, end, 0);
+    const DigitRun<unsigned char> run = readDigitRun(p, end);
     p = run.end;
-    const bool point = p != end && *p == '.';
-    int fractionDigits = 0;
-    if (point) {
-        const unsigned char* const fraction = ++p;
-        run = addDigits(p, end, run.mantissa);
-        p = run.end;
-        fractionDigits = static_cast<int>(p - fraction);
-    }
-    const std::uint64_t mantissa = run.mantissa;
-    const std::ptrdiff_t digits = p - digitsBegin - (point ? 1 : 0);
-    // Up to 19 digits the mantissa is exact.
-    if (p == end || !endsUnquotedField(*p) || digits == 0 || digits > 19) return {};
+    if (p == end || !endsUnquotedField(*p) || run.digits == 0 || run.digits > MANTISSA_DIGITS_EXACT)
+        return {};
 
     float value = 0.0f;
-    if (!point) {
+    if (!run.point) {
         // An integer text of up to 18 bytes is exact in 64 bits and rounded
         // once to single.
         if (p - begin > 18) return {};
-        const auto magnitude = static_cast<std::int64_t>(mantissa);
+        const auto magnitude = static_cast<std::int64_t>(run.mantissa);
         value = static_cast<float>(negative ? -magnitude : magnitude);
     } else {
-        if (!isExactDecimal(mantissa, -fractionDigits)) return {};
-        const double magnitude = exactDecimal(mantissa, -fractionDigits);
+        if (!isExactDecimal(run.mantissa, -run.fractionDigits)) return {};
+        const double magnitude = exactDecimal(run.mantissa, -run.fractionDigits);
         value = static_cast<float>(negative ? -magnitude : magnitude);
     }
     return {separatorEnd(p, end), value};
