@@ -20,6 +20,9 @@ class OutputFile {
     int error() const { return error_; }
 
   private:
+    // Keeps `error` if it is the first failure; true when it is none.
+    bool succeeded(int error);
+
     platform::File file_;
     int error_ = 0;
 };
