@@ -29,6 +29,24 @@ void reportFailure(const ConsoleOut& errors, std::initializer_list<std::string_v
     errors.endLine();
 }
 
+constexpr std::string_view USAGE = "usage: sampleconv NAME";
+
+// A name that was meant as an option or a request for help.
+bool looksLikeAnOption(std::string_view inputName) {
+    return inputName.front() == '-' || inputName == "/?";
+}
+
+void reportOpenFailure(const ConsoleOut& errors, const std::string& inputName,
+                       const std::string& outputName, int error) {
+    if (inputName.empty()) {
+        reportFailure(errors, {"no input name; ", USAGE});
+        return;
+    }
+    const std::string_view hint = looksLikeAnOption(inputName) ? USAGE : std::string_view();
+    reportFailure(errors, {"cannot open ", inputName, ": ", platform::describeError(error), "; ",
+                           outputName, " was not written", hint.empty() ? "" : "; ", hint});
+}
+
 } // namespace
 
 RunResult runConversion(const std::vector<std::string>& arguments, const ConsoleOut& report,
@@ -41,7 +59,13 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
     RunResult result;
     SampleBuffer frames(settings.bufferLimit);
     TextInput input(settings.fetchSize);
-    input.open(inputName); // an input that cannot be opened simply has no records
+    // A mistyped name must not cost the user the output of an earlier run.
+    if (!input.open(inputName)) {
+        reportCount(report, result.records);
+        reportOpenFailure(errors, inputName, outputName, input.openError());
+        result.exitStatus = 1;
+        return result;
+    }
 
     FieldReader reader;
     bool bufferFull = false;

@@ -1,6 +1,7 @@
 #include "input/text_input.h"
 #include "scratch_dir.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
@@ -263,25 +264,30 @@ TEST(TextInput, ANewInputIsClosed) {
     expectClosed(input);
 }
 
-TEST(TextInput, RefusedNamesLeaveItClosed) {
+TEST(TextInput, RefusedNamesLeaveItClosedAndSayWhy) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.path() / "folder");
-    std::vector<std::string> names = {
-        "",
-        (dir.path() / "missing.txt").string(),
-        (dir.path() / "missing" / "take.txt").string(),
-        (dir.path() / "folder").string(),
+    struct Refused {
+        std::string name;
+        int error;
+    };
+    std::vector<Refused> names = {
+        {"", ENOENT},
+        {(dir.path() / "missing.txt").string(), ENOENT},
+        {(dir.path() / "missing" / "take.txt").string(), ENOENT},
+        {(dir.path() / "folder").string(), platform::NOT_A_REGULAR_FILE},
     };
 #ifndef _WIN32
     // Opening a FIFO without a writer would block if it were tried.
     const std::string fifo = (dir.path() / "pipe.txt").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    names.push_back(fifo);
+    names.push_back({fifo, platform::NOT_A_REGULAR_FILE});
 #endif
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
+    for (const Refused& refused : names) {
+        SCOPED_TRACE(refused.name);
         TextInput input;
-        EXPECT_FALSE(input.open(name));
+        EXPECT_FALSE(input.open(refused.name));
+        EXPECT_EQ(input.openError(), refused.error);
         expectClosed(input);
     }
 }
@@ -292,6 +298,7 @@ TEST(TextInput, OpeningTwiceKeepsTheFirstFile) {
     const std::string second = dir.write("second.txt", "ab");
     TextInput input;
     ASSERT_TRUE(input.open(first));
+    EXPECT_EQ(input.openError(), 0);
     EXPECT_EQ(input.readByte(), '1');
     EXPECT_TRUE(input.putBack('p'));
     EXPECT_FALSE(input.open(second));

@@ -17,9 +17,14 @@ TextInput::TextInput(std::size_t fetchSize)
     : fetchSize_(std::clamp<std::size_t>(fetchSize, 1, FETCH_SIZE)) {}
 
 bool TextInput::open(std::string_view name) {
-    if (isOpen() || name.empty()) return false;
+    if (isOpen()) return false;
+    if (name.empty()) {
+        openError_ = ENOENT; // nothing in the file system is touched
+        return false;
+    }
     std::int64_t length = 0;
-    if (file_.openForReading(name, length) != 0) return false;
+    openError_ = file_.openForReading(name, length);
+    if (openError_ != 0) return false;
     reset(length, fetched());
     // An empty file has ended before any read; otherwise the first fetch
     // finds where the length is reached.

@@ -23,6 +23,9 @@ class TextInput {
 
     bool open(std::string_view name);
     bool close();
+    // Why the last open failed: an error number (ENOENT for an empty name),
+    // platform::NOT_A_REGULAR_FILE, or 0 after an open that succeeded.
+    int openError() const { return openError_; }
     bool isOpen() const { return file_.isOpen(); }
 
     // True once no data is left; also true for a closed input and once a
@@ -131,6 +134,7 @@ class TextInput {
     bool stoppedAtCtrlZ_ = false;
     bool heldCr_ = false; // a CR ended the last fetch; its partner is unknown
     int readError_ = 0;
+    int openError_ = 0;
     // Room for the put-back bytes, then a CR held from the last fetch and
     // the bytes of this one.
     unsigned char buffer_[PUTBACK_CAPACITY + 1 + FETCH_SIZE] = {};

@@ -7,6 +7,7 @@ namespace platform {
 
 // Never called with a locale set, so the text is the C library's own.
 std::string describeError(int error) {
+    if (error == NOT_A_REGULAR_FILE) return "not a regular file";
     return std::strerror(error);
 }
 

@@ -31,7 +31,11 @@ std::string_view nativeLineEnd();
 // directories.
 std::string hostName(std::string_view name);
 
-// The system's text for an error number.
+// The error of an input that exists but is no regular file (a directory, a
+// FIFO, a socket); no system error number says that.
+inline constexpr int NOT_A_REGULAR_FILE = -1;
+
+// The system's text for an error number, or for NOT_A_REGULAR_FILE.
 std::string describeError(int error);
 
 // One open file, read or written as raw bytes. Move-only; the owner closes it.
@@ -45,8 +49,9 @@ class File {
     ~File();
 
     // Opens a regular file (or a device with a length) for reading without
-    // blocking. Fails for directories, FIFOs and sockets. On success `length`
-    // holds the size in bytes. Returns 0 or the error number.
+    // blocking. Fails with NOT_A_REGULAR_FILE for directories, FIFOs and
+    // sockets. On success `length` holds the size in bytes. Returns 0 or the
+    // error number.
     int openForReading(std::string_view name, std::int64_t& length);
     // Creates the file, or empties an existing one, for writing. Nothing on
     // disk changes when it fails. Returns 0 or the error number.

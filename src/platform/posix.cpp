@@ -58,10 +58,8 @@ int File::openForReading(std::string_view name, std::int64_t& length) {
     int error = 0;
     if (::fstat(fd, &info) != 0) {
         error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-    } else if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
-        error = ESPIPE;
+    } else if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        error = NOT_A_REGULAR_FILE;
     } else {
         const off_t end = ::lseek(fd, 0, SEEK_END);
         if (end < 0 || ::lseek(fd, 0, SEEK_SET) < 0) {

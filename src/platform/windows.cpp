@@ -86,16 +86,22 @@ int File::openForReading(std::string_view name, std::int64_t& length) {
     if (isOpen()) return EBUSY;
     const std::string path = hostName(name);
     const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) return errno;
+    if (fd < 0) {
+        // The runtime refuses to open a directory with "access denied";
+        // the user is better told what the name is.
+        const int error = errno;
+        struct _stati64 info {};
+        if (::_stati64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR)
+            return NOT_A_REGULAR_FILE;
+        return error;
+    }
     struct _stati64 info {};
     int error = 0;
     if (::_fstati64(fd, &info) != 0) {
         error = errno;
-    } else if ((info.st_mode & _S_IFMT) == _S_IFDIR) {
-        error = EISDIR;
     } else if ((info.st_mode & _S_IFMT) != _S_IFREG && (info.st_mode & _S_IFMT) != _S_IFCHR) {
-        // A pipe has no length to take.
-        error = ESPIPE;
+        // A directory, or a pipe, which has no length to take.
+        error = NOT_A_REGULAR_FILE;
     } else {
         const __int64 end = ::_lseeki64(fd, 0, SEEK_END);
         if (end < 0 || ::_lseeki64(fd, 0, SEEK_SET) < 0) {

@@ -35,13 +35,6 @@ void expectSuccess(const ChildResult& run) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST(OutputCannotBeCreated, InAMissingDirectory) {
-    ScratchDir dir;
-    expectFailure(runSampleconv(dir.path(), {"nodir/take.txt"}), report("nodir/take.txt", 0),
-                  "nodir/take.dat");
-    EXPECT_TRUE(filesIn(dir.path()).empty());
-}
-
 TEST(OutputCannotBeCreated, WhereADirectoryHasItsName) {
     ScratchDir dir;
     layFiles(dir.path(), {{"take.txt", TAKE}});
@@ -76,6 +69,113 @@ ChildResult runUnprivileged(const ScratchDir& dir, const ScratchDir& bin,
         if (!(run).startFailure.empty())                                                           \
             GTEST_SKIP() << "cannot run as an unprivileged user: " << (run).startFailure;          \
     } while (false)
+
+// An input that cannot be opened fails the run before any output is made:
+// a mistyped name must not replace the frames of an earlier run.
+struct UnopenableCase {
+    const char* title;
+    std::vector<std::string> arguments;
+    std::string inputName;  // as report line 1 shows it
+    std::string outputName; // relative to the run's directory
+    std::string named;      // what the line on standard error must mention
+    void (*makeInput)(const fs::path& dir) = nullptr;
+    bool usageHint = false;
+    bool nativeOnly = false;
+    bool unprivileged = false; // only a user whom permissions stop is refused
+};
+
+void PrintTo(const UnopenableCase& unopenable, std::ostream* out) {
+    *out << unopenable.title;
+}
+
+class InputCannotBeOpened : public ::testing::TestWithParam<UnopenableCase> {};
+
+TEST_P(InputCannotBeOpened, FailsAndLeavesTheOutputAsItWas) {
+    const UnopenableCase& unopenable = GetParam();
+    if (unopenable.nativeOnly) SKIP_UNLESS_NATIVE();
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing output" : "no output yet");
+        ScratchDir dir;
+        ScratchDir bin;
+        if (unopenable.makeInput != nullptr) unopenable.makeInput(dir.path());
+        if (existing) layFiles(dir.path(), {{unopenable.outputName, "old frames"}});
+        const std::set<std::string> before = filesIn(dir.path());
+
+        const ChildResult run = unopenable.unprivileged
+                                    ? runUnprivileged(dir, bin, unopenable.arguments)
+                                    : runSampleconv(dir.path(), unopenable.arguments);
+        SKIP_IF_NOT_STARTED(run);
+        ASSERT_FALSE(run.timedOut) << "opening must never block";
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, report(unopenable.inputName, 0));
+        EXPECT_TRUE(isOneLineNaming(run.err, unopenable.named));
+        EXPECT_EQ(run.err.find("usage: sampleconv NAME") != std::string::npos, unopenable.usageHint)
+            << run.err;
+        EXPECT_EQ(filesIn(dir.path()), before);
+        if (existing) {
+            EXPECT_EQ(readFile(dir.path() / unopenable.outputName), "old frames");
+        }
+    }
+}
+
+void makeDirectory(const fs::path& dir) {
+    fs::create_directories(dir / "data" / "inner");
+}
+
+void makeFifo(const fs::path& dir) {
+    ASSERT_EQ(::mkfifo((dir / "take.txt").c_str(), 0644), 0) << std::strerror(errno);
+}
+
+void makeUnreadable(const fs::path& dir) {
+    layFiles(dir, {{"take.txt", TAKE}});
+    fs::permissions(dir / "take.txt", fs::perms::none);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, InputCannotBeOpened,
+    ::testing::Values(
+        UnopenableCase{"AMistypedName", {"take.tx"}, "take.tx", "take.dat", "take.tx"},
+        UnopenableCase{"ADirectory", {"data"}, "data", "data.dat", "data", makeDirectory},
+        UnopenableCase{"AFifoWithoutWriter",
+                       {"take.txt"},
+                       "take.txt",
+                       "take.dat",
+                       "not a regular file",
+                       makeFifo,
+                       false,
+                       true},
+        UnopenableCase{"AnUnreadableFile",
+                       {"take.txt"},
+                       "take.txt",
+                       "take.dat",
+                       "take.txt",
+                       makeUnreadable,
+                       false,
+                       true,
+                       true},
+        UnopenableCase{"NoArguments", {}, "", ".dat", "no input name", nullptr, true},
+        UnopenableCase{"OnlySpaces", {"   "}, "", ".dat", "no input name", nullptr, true},
+        UnopenableCase{
+            "AnOptionThatIsNoFile", {"--help"}, "--help", "--help.dat", "--help", nullptr, true}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(InputCannotBeOpened, InAMissingDirectory) {
+    ScratchDir dir;
+    expectFailure(runSampleconv(dir.path(), {"nodir/take.txt"}), report("nodir/take.txt", 0),
+                  "cannot open nodir/take.txt");
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
+TEST(InputCannotBeOpened, AHelpRequestGetsTheUsage) {
+    // "/?" is an absolute name here, so no old output can be laid beside it.
+    ScratchDir dir;
+    const ChildResult run = runSampleconv(dir.path(), {"/?"});
+    ASSERT_EQ(run.startFailure, "");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, report("/?", 0));
+    EXPECT_TRUE(isOneLineNaming(run.err, "usage: sampleconv NAME"));
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+}
 
 TEST(OutputCannotBeCreated, OverAReadOnlyFileWhichKeepsItsBytes) {
     SKIP_UNLESS_NATIVE();
@@ -189,17 +289,6 @@ TEST(StandardOutputCannotBeWritten, TheRunGoesOnAndSucceeds) {
         expectSuccess(run);
         EXPECT_EQ(readFile(dir.path() / "take.dat"), TAKE_FRAMES);
     }
-}
-
-TEST(InputThatIsNoFile, AFifoWithoutWriterHasNoRecords) {
-    SKIP_UNLESS_NATIVE();
-    ScratchDir dir;
-    ASSERT_EQ(::mkfifo((dir.path() / "take.txt").c_str(), 0644), 0) << std::strerror(errno);
-    const ChildResult run = runSampleconv(dir.path(), {"take.txt"});
-    expectSuccess(run);
-    EXPECT_EQ(run.out, report("take.txt", 0));
-    EXPECT_TRUE(fs::exists(dir.path() / "take.dat"));
-    EXPECT_EQ(readFile(dir.path() / "take.dat"), "");
 }
 
 TEST(InputThatIsNoFile, DevZeroHasNoRecords) {

@@ -47,13 +47,14 @@ TEST_F(WindowsProgram, UnquotedWildcardGivesTheMatchesJoinedBySpaces) {
     // The runtime's order of the matches is its own; each name comes once.
     const bool aFirst = outcome.out == report("a.txt b.txt", 0);
     EXPECT_TRUE(aFirst || outcome.out == report("b.txt a.txt", 0)) << outcome.out;
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.err, "");
-    // No file has the joined name, so the output named after the first match
-    // is created empty.
-    const std::string first = aFirst ? "a.dat" : "b.dat";
-    ASSERT_TRUE(std::filesystem::exists(dir.path() / first));
-    EXPECT_EQ(dir.read(first), "");
+    // No file has the joined name, so the run fails and no output named
+    // after the first match appears.
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.err.find(aFirst ? "cannot open a.txt b.txt" : "cannot open b.txt a.txt"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.dat"));
 }
 
 TEST_F(WindowsProgram, QuotedBlanksStayInsideOneArgument) {
@@ -153,7 +154,7 @@ TEST_F(WindowsProgram, LineEndsReachFilesAsExactlyCrLf) {
     EXPECT_EQ(success.out, "take.txt\r\n 1 samples\r\n");
     EXPECT_EQ(success.err, "");
 
-    // The output cannot be created in a missing directory: the message on
+    // An input in a missing directory cannot be opened: the message on
     // standard error ends in the console's CR LF, also untranslated.
     dir.write("input.txt", TYPICAL);
     const ChildResult failure = runSampleconv(dir.path(), {"missing\\input.txt"});
