@@ -73,10 +73,8 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
         reader.beginRecord(input);
         // The leading value only takes its place in the record; converting
         // it could change nothing, so its field is read and dropped.
-        reader.skipField();
-        const float first = reader.readSingle();
-        const float second = reader.readSingle();
-        if (!frames.append(encodeFrame(first, second))) {
+        const FieldReader::Channels channels = reader.readChannels();
+        if (!frames.append(encodeFrame(channels.first, channels.second))) {
             bufferFull = true;
             break;
         }

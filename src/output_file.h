@@ -14,7 +14,6 @@ class OutputFile {
     bool write(const SampleBuffer& buffer);
     // Flushes and closes; nothing when already closed.
     bool close();
-    bool isOpen() const { return file_.isOpen(); }
 
     // The error number of the first failure, or 0.
     int error() const { return error_; }

@@ -15,11 +15,6 @@ SampleBuffer::~SampleBuffer() {
     std::free(data_);
 }
 
-void SampleBuffer::reserve(std::size_t bytes) {
-    if (bytes > limit_) bytes = limit_;
-    if (bytes > capacity_) resize(bytes);
-}
-
 bool SampleBuffer::grow() {
     const std::size_t needed = size_ + Frame{}.size();
     if (needed > limit_ || needed < size_) return false;

@@ -16,9 +16,6 @@ class SampleBuffer {
     SampleBuffer& operator=(const SampleBuffer&) = delete;
     ~SampleBuffer();
 
-    // Room for `bytes` without growing; a hint, failures are ignored.
-    void reserve(std::size_t bytes);
-
     // Adds the frame after the bytes held. False, with nothing added, when
     // the limit would be passed or memory ran out.
     bool append(const Frame& frame) {

@@ -122,9 +122,9 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
 
 TEST(FieldReader, MarksFloatingFieldsOnlyBeforeAnAmpersand) {
     const std::pair<std::string, bool> cases[] = {
-        {"1", false},        {"1.5", true},      {"1e3", true},   {"1E3", true}, {"1d3", true},
-        {"1D3", true},       {"&H1E", false},    {"&HD", false},  {"1.&", true}, {"nan", false},
-        {"Infinity", false}, {"Infinite", true}, {"\".\"", true},
+        {"1", false},   {"1.5", true},       {"1e3", true},      {"1E3", true},   {"1d3", true},
+        {"1D3", true},  {"&H1E", false},     {"&HD", false},     {"1.&", true},   {"&1.&", false},
+        {"nan", false}, {"Infinity", false}, {"Infinite", true}, {"\".\"", true},
     };
     for (const auto& [text, floating] : cases) {
         EXPECT_EQ(readFields(text, 1)[0].isFloating, floating) << text;
@@ -250,7 +250,8 @@ TEST(FieldReader, APlainNanReachesSinglePrecisionAsTheNegativeQuietNan) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(reader.readSingle()), 0xFFC00000u);
 }
 
-// Reads as the conversion run does: the leading field skipped, two singles.
+// Reads as the conversion run does: whole records, the leading field read
+// past and two singles.
 std::vector<std::uint32_t> readAsTheRun(const std::string& name, std::size_t fetchSize) {
     TextInput input(fetchSize);
     EXPECT_TRUE(input.open(name));
@@ -258,9 +259,9 @@ std::vector<std::uint32_t> readAsTheRun(const std::string& name, std::size_t fet
     std::vector<std::uint32_t> bits;
     while (!input.atEnd() && bits.size() < 2000) {
         reader.beginRecord(input);
-        reader.skipField();
-        bits.push_back(std::bit_cast<std::uint32_t>(reader.readSingle()));
-        bits.push_back(std::bit_cast<std::uint32_t>(reader.readSingle()));
+        const FieldReader::Channels channels = reader.readChannels();
+        bits.push_back(std::bit_cast<std::uint32_t>(channels.first));
+        bits.push_back(std::bit_cast<std::uint32_t>(channels.second));
     }
     input.close();
     return bits;
@@ -288,14 +289,28 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
             " 4 5\n",
         "\"1 2\" 3 4\n&H1F 2 3\n1D0 2 3\n" + std::string("1\0 2 3\n", 7) + "1 2\0 3\n",
         "0.00002268 0.05011866 0.90092739\n 0.5,\t-0.25 \r\n0.75",
+        // Lines of one shape, digits where digits were, and lines that look
+        // like it but differ in one byte: a letter or a sign where a digit
+        // stood, a point moved, a fourth field, a longer time, no line end.
+        "  0.00000000 0.01941030 -0.46949906\r\n  0.00002268 0.12345678 -0.87654321\r\n"
+        "  0.00004535 0.9999999x -0.12345678\r\n  0.00006803 0.99999999 --0.1234567\r\n"
+        "  0.00009070 0.19749830 -0.56347087\r\n  0.00011338 0.1380847.9 -0.4173142\r\n"
+        "  0.00013605 0.21970831 -0.46491526 7\r\n  0.00015873 0.30221493 -0.44198828\r\n"
+        "  10.00018141 0.23713681 -0.46196386\r\n  0.00020408 0.31034882 -0.4468797\r\n"
+        "  0.00022676 0.37802100 -0.41577522\r\n  0.00024943 0.51243724 -0.47103467",
+        "0 0.5 0.25\n0 0.7 0.35\n0 0.7 0.35 1 0.5 0.25\n0 0.5 0.25\n0 1.5 9.25\n0 0.5 0.2D\n"
+        "0 0.5 0.25\n0 \"0.5\" 0.25\n0 0.5 0.25\n0 0.5 +0.25\n0 0.5 0.25\n0 0.5 0.25\r\r\n",
+        // Sixteen digits no longer fit the exact path's bound of 2^53.
+        "0 12345678.12345678 0.5\n0 99999999.99999999 0.5\n0 1.123456789012345 0.5\n"
+        "0 9.999999999999999 0.5\n",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
         ScratchDir dir;
         const std::string name = dir.write("in.txt", text);
         const std::vector<std::uint32_t> byteByByte = readAsTheRun(name, 1);
-        EXPECT_EQ(readAsTheRun(name, FETCH_SIZE), byteByByte);
-        EXPECT_EQ(readAsTheRun(name, 7), byteByByte);
+        for (const std::size_t fetchSize : {std::size_t{7}, std::size_t{50}, FETCH_SIZE})
+            EXPECT_EQ(readAsTheRun(name, fetchSize), byteByByte) << "fetch size " << fetchSize;
     }
 }
 

@@ -28,7 +28,6 @@ TEST(SampleBuffer, RefusesTheFrameThatWouldPassTheLimit) {
     };
     for (const Case c : {Case{0, 0}, Case{3, 0}, Case{8, 2}, Case{11, 2}, Case{70001, 17500}}) {
         SampleBuffer buffer(c.limit);
-        buffer.reserve(1 << 20);
         std::size_t held = 0;
         while (buffer.append(frameNumber(held)))
             ++held;

@@ -3,8 +3,7 @@
 // cannot take go to std::from_chars. Nothing depends on the locale.
 #include "input/digit_run.h"
 #include "input/exact_decimal.h"
-#include "input/field_reader.h"
-#include "input/number_text.h"
+#include "input/number_value.h"
 
 #include <bit>
 #include <charconv>
@@ -214,23 +213,6 @@ double hexNumber(const char* p, const char* end, bool negative) {
     return beyondRange(negative, 4 * (significantDigits - 1) + leadingBit + scale);
 }
 
-// The form of almost every sample, an optional sign, digits and at most one
-// "." and nothing else, when one exact operation rounds it. Everything else
-// is left to the full syntax.
-std::optional<double> plainDecimal(const char* p, const char* end) {
-    if constexpr (!ROUNDS_ONCE) return std::nullopt;
-    bool negative = false;
-    if (p != end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    const DigitRun<char> run = readDigitRun(p, end);
-    if (run.end != end || run.digits <= 0 || run.digits > MANTISSA_DIGITS_EXACT ||
-        !isExactDecimal(run.mantissa, -run.fractionDigits))
-        return std::nullopt;
-    return withSign(negative, exactDecimal(run.mantissa, -run.fractionDigits));
-}
-
 // The number after the optional sign, or nothing when none begins there.
 std::optional<double> number(const char* p, const char* end, bool negative) {
     if (p == end) return std::nullopt;
@@ -246,9 +228,8 @@ std::optional<double> number(const char* p, const char* end, bool negative) {
     return std::nullopt;
 }
 
-// Any text by the full syntax. Kept out of line so the plain path around it
-// needs few registers.
-[[gnu::noinline]] double anyDecimal(const char* p, const char* end) {
+// Any text by the full syntax.
+double anyDecimal(const char* p, const char* end) {
     while (p != end && isWhiteSpace(*p))
         ++p;
     const char* const start = p;
@@ -264,8 +245,6 @@ std::optional<double> number(const char* p, const char* end, bool negative) {
 
 } // namespace
 
-double FieldReader::decimalValue(const FieldText& field) {
-    const char* const end = storedTextEnd(field);
-    if (const std::optional<double> plain = plainDecimal(field.text, end)) return *plain;
-    return anyDecimal(field.text, end);
+double anyDecimalValue(const FieldText& field) {
+    return anyDecimal(field.text, storedTextEnd(field));
 }

@@ -1,60 +1,52 @@
 // Splits the delivered text into fields and converts each to a number.
 #pragma once
 
-#include "input/field_reader_detail.h"
 #include "input/field_text.h"
+#include "input/record_shape.h"
 #include "input/text_input.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <span>
 
 class FieldReader {
   public:
     // Binds the reader to an open input; reads nothing.
     void beginRecord(TextInput& input) { input_ = input.isOpen() ? &input : nullptr; }
 
+    struct Channels {
+        float first = 0.0f;
+        float second = 0.0f;
+    };
+    // One whole record as the run needs it: the leading field read past,
+    // then both channels in single precision.
+    Channels readChannels();
+
     double readDouble();
     float readSingle();
     FieldText nextField();
     // Reads past the next field as nextField() would, for a value that is
     // not needed.
-    void skipField();
+    void skipField() { scanNext(); }
 
     // `width` is 32 or 64.
     static std::int64_t integerValue(const FieldText& field, int width);
     static double decimalValue(const FieldText& field);
 
   private:
-    [[gnu::noinline]] float readSingleSlow();
-    [[gnu::noinline]] void skipFieldSlow();
+    // Reads the next field into field_ and returns it.
+    const FieldText& scanNext();
 
     TextInput* input_ = nullptr;
+    // Written anew for every field; kept here so that no field text is
+    // cleared or copied on the way to its conversion.
+    FieldText field_;
+    // Where the last field's text began among the bytes at hand, or nullptr
+    // when it was read through the input.
+    const unsigned char* textBegin_ = nullptr;
+    // The last records whose shapes could be remembered: a cache of what
+    // the reader gave for them, never a state of the text. Samples take
+    // either sign at random, so a line's shape comes in a few variants.
+    static constexpr std::size_t SHAPES = 4;
+    RecordShape shapes_[SHAPES];
+    std::size_t nextShape_ = 0;
+    std::size_t lastShape_ = 0;
 };
-
-// Called for nearly every field, so the quick lane is inlined into the
-// caller; the byte by byte path stays out of line.
-[[gnu::always_inline]] inline float FieldReader::readSingle() {
-    if (input_ != nullptr) {
-        const std::span<const unsigned char> bytes = input_->buffered();
-        const field_reader_detail::QuickSingle quick =
-            field_reader_detail::quickSingle(bytes.data(), bytes.data() + bytes.size());
-        if (quick.end != nullptr) {
-            input_->skip(static_cast<std::size_t>(quick.end - bytes.data()));
-            return quick.value;
-        }
-    }
-    return readSingleSlow();
-}
-
-[[gnu::always_inline]] inline void FieldReader::skipField() {
-    if (input_ != nullptr) {
-        const std::span<const unsigned char> bytes = input_->buffered();
-        if (const unsigned char* after =
-                field_reader_detail::quickSkip(bytes.data(), bytes.data() + bytes.size())) {
-            input_->skip(static_cast<std::size_t>(after - bytes.data()));
-            return;
-        }
-    }
-    skipFieldSlow();
-}

@@ -1,4 +1,5 @@
-// The text of one field, as the field reader collects it.
+// The text of one field, as the field reader collects it for the number
+// conversions.
 #pragma once
 
 #include <cstddef>
@@ -12,3 +13,10 @@ struct FieldText {
     std::size_t length = 0;
     bool isFloating = false;
 };
+
+// The end of the stored bytes. A zero byte among them ends the text for
+// every conversion: the scans stop at it without looking for it first, as it
+// is no digit, sign, letter, point or white space.
+inline const char* storedTextEnd(const FieldText& field) {
+    return field.text + (field.length < FIELD_MAX ? field.length : FIELD_MAX);
+}

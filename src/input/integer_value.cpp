@@ -1,6 +1,5 @@
 // The integer form of a field text: decimal, or a radix form after "&".
-#include "input/field_reader.h"
-#include "input/number_text.h"
+#include "input/number_value.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ std::uint64_t decimalDigits(const char* p, const char* end) {
 
 } // namespace
 
-std::int64_t FieldReader::integerValue(const FieldText& field, int width) {
+std::int64_t integerValue(const FieldText& field, int width) {
     const char* p = field.text;
     const char* const end = storedTextEnd(field);
     while (p != end && *p == ' ')

@@ -1,6 +1,7 @@
 #include "input/text_input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -86,22 +87,21 @@ int TextInput::readSlow() {
 bool TextInput::fetch() {
     fetchStart_ = fetchEnd_;
     std::size_t count = 0;
-    unsigned char* const base = fetched();
     if (heldCr_) {
-        base[0] = CR;
+        raw_[0] = CR;
         count = 1;
         heldCr_ = false;
     }
     bool dataEnds = true;
     int error = 0;
-    const std::ptrdiff_t got = file_.read(base + count, fetchSize_, error);
+    unsigned char* const fresh = raw_ + count;
+    const std::ptrdiff_t got = file_.read(fresh, fetchSize_, error);
     if (got < 0) {
         readError_ = error != 0 ? error : EIO;
         sourceDone_ = true;
     } else if (got == 0) {
         sourceDone_ = true;
     } else {
-        unsigned char* const fresh = base + count;
         const void* ctrlZ = std::memchr(fresh, CTRL_Z, static_cast<std::size_t>(got));
         if (ctrlZ != nullptr) {
             count += static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - fresh);
@@ -114,13 +114,13 @@ bool TextInput::fetch() {
     }
     // A CR at the end of a fetch waits for the next one to show whether an
     // LF follows; where the data ends it stays a CR.
-    if (!dataEnds && base[count - 1] == CR) {
+    if (!dataEnds && raw_[count - 1] == CR) {
         heldCr_ = true;
         --count;
     }
     fetchEnd_ = fetchStart_ + static_cast<std::int64_t>(count);
     lengthReached_ = locateLength(count);
-    next_ = base;
+    next_ = fetched();
     putBackEnd_ = nullptr; // a fetch happens only with nothing put back
     delivered_ = translate(count);
     return delivered_ != next_;
@@ -134,9 +134,8 @@ const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
     // less one for each CR LF pair that ends at or before it.
     const std::size_t last = static_cast<std::size_t>(needed - 1);
     std::size_t pairs = 0;
-    const unsigned char* const base = fetched();
-    const unsigned char* from = base + 1;
-    const unsigned char* const stop = base + last + 1;
+    const unsigned char* from = raw_ + 1;
+    const unsigned char* const stop = raw_ + last + 1;
     while (from < stop) {
         const void* found = std::memchr(from, LF, static_cast<std::size_t>(stop - from));
         if (found == nullptr) break;
@@ -144,29 +143,46 @@ const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
         if (lf[-1] == CR) ++pairs;
         from = lf + 1;
     }
-    return base + (last - pairs) + 1;
+    return fetched() + (last - pairs) + 1;
 }
 
+namespace {
+
+// How many of the eight bytes of `word`, the first in the lowest byte, come
+// before the first CR (8 when none is a CR). The XOR turns every CR into a
+// zero byte; the lowest zero byte is found exactly, as a borrow can only
+// mark the bytes above it.
+int bytesBeforeCr(std::uint64_t word) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    const std::uint64_t crs = word ^ (ONES * CR);
+    return std::countr_zero((crs - ONES) & ~crs & (ONES * 0x80)) >> 3;
+}
+
+} // namespace
+
 unsigned char* TextInput::translate(std::size_t rawCount) {
-    unsigned char* const base = fetched();
-    unsigned char* const end = base + rawCount;
-    const void* found = std::memchr(base, CR, rawCount);
-    if (found == nullptr) return end;
-    // Bytes before the first CR stay where they are; from there on each run
-    // up to the next dropped CR moves down as a whole.
-    unsigned char* out = base + (static_cast<const unsigned char*>(found) - base);
-    const unsigned char* in = out;
-    while (found != nullptr) {
-        const unsigned char* cr = static_cast<const unsigned char*>(found);
-        const bool dropped = cr + 1 < end && cr[1] == LF;
-        const unsigned char* runEnd = dropped ? cr : cr + 1;
-        const std::size_t run = static_cast<std::size_t>(runEnd - in);
-        if (out != in) std::memmove(out, in, run);
-        out += run;
-        in = cr + 1;
-        found = std::memchr(in, CR, static_cast<std::size_t>(end - in));
+    const unsigned char* in = raw_;
+    const unsigned char* const end = raw_ + rawCount;
+    unsigned char* out = fetched();
+    // One pass writes every kept byte once: the bytes up to the next CR move
+    // eight at a time, and only a CR itself is looked at on its own.
+    while (in != end) {
+        if (std::endian::native == std::endian::little && end - in >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, in, sizeof word);
+            std::memcpy(out, &word, sizeof word);
+            const int kept = bytesBeforeCr(word);
+            in += kept;
+            out += kept;
+            if (kept == 8) continue;
+        } else if (*in != CR) {
+            *out++ = *in++;
+            continue;
+        }
+        // A CR is dropped when an LF follows it.
+        *out = CR;
+        out += in + 1 != end && in[1] == LF ? 0 : 1;
+        ++in;
     }
-    const std::size_t rest = static_cast<std::size_t>(end - in);
-    if (out != in) std::memmove(out, in, rest);
-    return out + rest;
+    return out;
 }

@@ -51,50 +51,11 @@ class TextInput {
         return true;
     }
 
-    // The bytes that reads would deliver next and that are at hand already.
-    // A scanner may look at them and take some with skip(), as reads would.
-    std::span<const unsigned char> buffered() const { return {next_, delivered_}; }
-    void skip(std::size_t count) { next_ += count; }
-
-    // A scanner's own copy of the read cursor, for a run of reads that keeps
-    // it in registers. Reads through it are reads of the input; no other use
-    // of the input may happen while it lives.
-    class Cursor {
-      public:
-        explicit Cursor(TextInput& input)
-            : input_(input), next_(input.next_), delivered_(input.delivered_) {}
-        Cursor(const Cursor&) = delete;
-        Cursor& operator=(const Cursor&) = delete;
-        ~Cursor() { input_.next_ = next_; }
-
-        int readByte() {
-            if (next_ != delivered_) return *next_++;
-            input_.next_ = next_;
-            const int byte = input_.readSlow();
-            next_ = input_.next_;
-            delivered_ = input_.delivered_;
-            return byte;
-        }
-        // The next `count` bytes as reads would deliver them, when all of
-        // them are at hand already; nullptr otherwise.
-        const unsigned char* ahead(std::size_t count) const {
-            return static_cast<std::size_t>(delivered_ - next_) >= count ? next_ : nullptr;
-        }
-        // Takes bytes that ahead() has shown, as reads would.
-        void skip(std::size_t count) { next_ += count; }
-
-        bool putBack(int byte) {
-            input_.next_ = next_;
-            const bool stored = input_.putBack(byte);
-            next_ = input_.next_;
-            return stored;
-        }
-
-      private:
-        TextInput& input_;
-        unsigned char* next_;
-        const unsigned char* delivered_;
-    };
+    // The bytes that reads would deliver next, as far as they are at hand,
+    // put-back bytes first. A scanner may read them in place and then take
+    // the ones it used with advance(), exactly as that many reads would.
+    std::span<const unsigned char> window() const { return {next_, delivered_}; }
+    void advance(std::size_t count) { next_ += count; }
 
     // The error number of a read that failed for a reason other than the
     // end of the file, or 0.
@@ -109,10 +70,11 @@ class TextInput {
     // Fetches and translates the next piece of the file; false when no
     // byte could be added.
     bool fetch();
-    // Where, among the `rawCount` untranslated bytes now at buffer_, the
-    // position reaches the length; past every delivered byte if it doesn't.
+    // Where, among the delivered bytes of the `rawCount` untranslated bytes
+    // now in raw_, the position reaches the length; past every delivered
+    // byte if it doesn't.
     const unsigned char* locateLength(std::size_t rawCount) const;
-    // Turns each CR LF among the first `rawCount` bytes into LF in place;
+    // Delivers the `rawCount` bytes in raw_ with each CR LF turned into LF;
     // returns the end of the delivered bytes.
     unsigned char* translate(std::size_t rawCount);
 
@@ -135,8 +97,9 @@ class TextInput {
     bool heldCr_ = false; // a CR ended the last fetch; its partner is unknown
     int readError_ = 0;
     int openError_ = 0;
-    // Room for the put-back bytes, then a CR held from the last fetch and
-    // the bytes of this one.
+    // A CR held from the last fetch, then the bytes of this one as read.
+    unsigned char raw_[1 + FETCH_SIZE] = {};
+    // Room for the put-back bytes, then the bytes of this fetch as delivered.
     unsigned char buffer_[PUTBACK_CAPACITY + 1 + FETCH_SIZE] = {};
     unsigned char* fetched() { return buffer_ + PUTBACK_CAPACITY; }
     const unsigned char* fetched() const { return buffer_ + PUTBACK_CAPACITY; }

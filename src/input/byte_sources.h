@@ -1,0 +1,63 @@
+// The two sources the field scanner reads: the bytes the input has already
+// delivered, read in place, and the input itself, which fetches more.
+#pragma once
+
+#include "input/field_scanner.h"
+#include "input/text_input.h"
+
+#include <cstddef>
+#include <span>
+
+// Bytes at hand, read in place. Where they end the source cannot tell the
+// end of the data from the end of a fetch, so it runs out instead.
+class DeliveredBytes {
+  public:
+    static constexpr bool MAY_RUN_OUT = true;
+
+    explicit DeliveredBytes(std::span<const unsigned char> bytes)
+        : begin_(bytes.data()), next_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+    int read() { return next_ != end_ ? *next_++ : RAN_OUT; }
+    // Kept for the input's own put-back once the scan is taken, so that the
+    // end test sees it pending exactly as after a read through the input.
+    void putBack(int byte) { putBack_ = byte; }
+    const unsigned char* ahead(std::size_t count) const {
+        return static_cast<std::size_t>(end_ - next_) >= count ? next_ : nullptr;
+    }
+    void skip(std::size_t count) { next_ += count; }
+    void markTextBegin() { textBegin_ = next_ - 1; }
+
+    // Where the field's first byte after its leading blanks stands.
+    const unsigned char* textBegin() const { return textBegin_; }
+    // How many bytes the reads took, and the byte put back, or INPUT_END.
+    std::size_t taken() const { return static_cast<std::size_t>(next_ - begin_); }
+    int putBackByte() const { return putBack_; }
+
+  private:
+    const unsigned char* begin_;
+    const unsigned char* next_;
+    const unsigned char* end_;
+    const unsigned char* textBegin_ = nullptr;
+    int putBack_ = INPUT_END;
+};
+
+// The input, read byte by byte and refilled as it runs dry; it never runs
+// out before the data ends.
+class InputBytes {
+  public:
+    static constexpr bool MAY_RUN_OUT = false;
+
+    explicit InputBytes(TextInput& input) : input_(input) {}
+
+    int read() { return input_.readByte(); }
+    void putBack(int byte) { input_.putBack(byte); }
+    const unsigned char* ahead(std::size_t count) const {
+        const std::span<const unsigned char> window = input_.window();
+        return window.size() >= count ? window.data() : nullptr;
+    }
+    void skip(std::size_t count) { input_.advance(count); }
+    void markTextBegin() {}
+
+  private:
+    TextInput& input_;
+};

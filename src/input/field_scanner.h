@@ -1,0 +1,155 @@
+// How the delivered text splits into fields, stated once: one scanner over
+// any source of delivered bytes. A field ends at a comma or a blank outside
+// double quotes, at a line end, at the end of the data or after FIELD_MAX
+// bytes; the separator after it is settled before the scanner returns.
+#pragma once
+
+#include "input/eight_digits.h"
+#include "input/field_text.h"
+#include "input/text_input.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+// What a source that reads only the bytes at hand returns where they end
+// before the field does; the scan then gives up and is made again from the
+// same place over a source that can fetch more.
+inline constexpr int RAN_OUT = -2;
+
+namespace field_scanner_detail {
+
+// ORDINARY and FLOATING_MARK are 0 and 1 so that a stored plain byte can
+// add its floating mark without a branch. From BLANK on a class ends an
+// unquoted field, from LINE_END on any field.
+enum ByteClass : unsigned char {
+    ORDINARY,
+    FLOATING_MARK,
+    QUOTE,
+    AMPERSAND,
+    EXPONENT_D,
+    BLANK,
+    COMMA,
+    LINE_END,
+    NO_BYTE, // INPUT_END, or RAN_OUT
+};
+
+// Indexed by the result of a read plus two, so INPUT_END and RAN_OUT have
+// a class too.
+constexpr std::array<ByteClass, 258> makeByteClasses() {
+    std::array<ByteClass, 258> classes{};
+    classes[RAN_OUT + 2] = NO_BYTE;
+    classes[INPUT_END + 2] = NO_BYTE;
+    const auto set = [&classes](unsigned char byte, ByteClass kind) { classes[byte + 2] = kind; };
+    set(' ', BLANK);
+    set('\t', BLANK);
+    set(',', COMMA);
+    set('\n', LINE_END);
+    set('\r', LINE_END);
+    set('"', QUOTE);
+    set('&', AMPERSAND);
+    set('.', FLOATING_MARK);
+    set('E', FLOATING_MARK);
+    set('e', FLOATING_MARK);
+    set('D', EXPONENT_D);
+    set('d', EXPONENT_D);
+    return classes;
+}
+
+inline constexpr std::array<ByteClass, 258> BYTE_CLASSES = makeByteClasses();
+
+inline ByteClass classOf(int byte) {
+    return BYTE_CLASSES[static_cast<std::size_t>(byte + 2)];
+}
+
+inline bool isBlank(int byte) {
+    return classOf(byte) == BLANK;
+}
+
+} // namespace field_scanner_detail
+
+// Reads the next field into `field` and settles the separator after it: at
+// most one comma or line end, with blanks around it, separates two fields;
+// any other byte goes back to begin the next field. False, with the source
+// in an undefined place, when a source that may run out did.
+//
+// A Source has read() (a byte, INPUT_END, or RAN_OUT when MAY_RUN_OUT),
+// putBack() for the byte just read, ahead(8)/skip(8) to take eight bytes at
+// once when they are at hand, and markTextBegin(), told that the byte just
+// read is the first after the leading blanks.
+template <typename Source>
+[[gnu::always_inline]] inline bool scanField(Source& source, FieldText& field) {
+    using namespace field_scanner_detail;
+    int byte = source.read();
+    while (isBlank(byte))
+        byte = source.read();
+    source.markTextBegin();
+
+    char* const text = field.text;
+    std::size_t length = 0;
+    bool quoted = false;
+    // Floating marks count only before the first ampersand, so the mark is
+    // frozen there.
+    bool ampersand = false;
+    unsigned floating = 0;
+    unsigned floatingAtAmpersand = 0;
+    for (;;) {
+        const ByteClass kind = classOf(byte);
+        if (kind <= FLOATING_MARK) {
+            floating |= kind;
+            text[length++] = static_cast<char>(byte);
+            // Runs of digits, the bulk of most fields, move eight at a time.
+            if (length <= FIELD_MAX - 8) {
+                const unsigned char* run = source.ahead(8);
+                if (run != nullptr && leadingDigitCount(loadEight(run)) == 8) {
+                    std::memcpy(text + length, run, 8);
+                    length += 8;
+                    source.skip(8);
+                }
+            }
+        } else if (kind >= LINE_END || (kind >= BLANK && !quoted)) {
+            break; // a line end ends the field even inside an open quote
+        } else if (kind == QUOTE) {
+            if (quoted) {
+                quoted = false;
+            } else if (length == 0) {
+                quoted = true;
+            } else {
+                text[length++] = '"';
+            }
+        } else if (kind == AMPERSAND) {
+            if (!ampersand) floatingAtAmpersand = floating;
+            ampersand = true;
+            text[length++] = '&';
+        } else if (kind == EXPONENT_D) {
+            // D and d are exponent letters, except in a radix form (&HD).
+            if (!ampersand) {
+                byte = byte == 'D' ? int{'E'} : int{'e'};
+                floating = 1;
+            }
+            text[length++] = static_cast<char>(byte);
+        } else { // a blank or a comma inside quotes
+            text[length++] = static_cast<char>(byte);
+        }
+        byte = source.read();
+        // A quoted stretch does not continue across the cut.
+        if (length == FIELD_MAX) break;
+    }
+    text[length] = '\0';
+    field.length = length;
+    field.isFloating = (ampersand ? floatingAtAmpersand : floating) != 0;
+
+    while (isBlank(byte))
+        byte = source.read();
+    if (byte == ',' || byte == '\n' || byte == INPUT_END) return true;
+    if (byte == '\r') {
+        // A lone CR is a line end too; the byte after it stays.
+        byte = source.read();
+        if (byte == '\n' || byte == INPUT_END) return true;
+    }
+    if constexpr (Source::MAY_RUN_OUT) {
+        if (byte == RAN_OUT) return false;
+    }
+    source.putBack(byte);
+    return true;
+}

@@ -1,0 +1,111 @@
+#include "input/record_shape.h"
+
+#include "input/digit_run.h"
+#include "input/eight_digits.h"
+#include "input/exact_decimal.h"
+#include "input/number_value.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t ZEROS = 0x3030303030303030;
+
+// Bytes of a channel's digits that one eight-byte word converts.
+constexpr int PART_DIGITS_MAX = 8;
+
+} // namespace
+
+bool RecordShape::digitsOf(const Channel& channel, Digits& digits) const {
+    const FieldText& field = *channel.text;
+    const char* const text = field.text;
+    const char* const end = storedTextEnd(field);
+    // Only a text that reads as it stands, with a point, whose value the
+    // exact plain path gave, has its digits at fixed places.
+    if (!field.isFloating || field.length != static_cast<std::size_t>(end - text)) return false;
+    if (!number_value_detail::plainDecimal(text, end)) return false;
+    const bool signed_ = *text == '-' || *text == '+';
+    const DigitRun<char> run = readDigitRun(text + (signed_ ? 1 : 0), end);
+    const int wholeCount = run.digits - run.fractionDigits;
+    if (!run.point || wholeCount > PART_DIGITS_MAX || run.fractionDigits > PART_DIGITS_MAX ||
+        run.digits > 15) // 10^15 keeps every mantissa below 2^53
+        return false;
+    digits.negative = *text == '-';
+    digits.whole = static_cast<std::uint8_t>(channel.begin + (signed_ ? 1 : 0));
+    digits.wholeCount = static_cast<std::uint8_t>(wholeCount);
+    digits.fraction = static_cast<std::uint8_t>(digits.whole + wholeCount + 1);
+    digits.fractionCount = static_cast<std::uint8_t>(run.fractionDigits);
+    return true;
+}
+
+bool RecordShape::learn(std::span<const unsigned char> record, const Channel& first,
+                        const Channel& second) {
+    if constexpr (!ROUNDS_ONCE || std::endian::native != std::endian::little) return false;
+    if (record.empty() || record.size() > MAX_LENGTH || record.back() != '\n') return false;
+    // A quote can make a text differ from its bytes; such records are left
+    // to the reader.
+    if (std::memchr(record.data(), '"', record.size()) != nullptr) return false;
+    Digits digits[2];
+    const Channel* channels[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        const Channel& channel = *channels[i];
+        if (channel.begin + channel.text->length > record.size() ||
+            std::memcmp(record.data() + channel.begin, channel.text->text, channel.text->length) !=
+                0 ||
+            !digitsOf(channel, digits[i]))
+            return false;
+    }
+
+    RecordShape learned;
+    learned.length_ = record.size();
+    learned.channels_[0] = digits[0];
+    learned.channels_[1] = digits[1];
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const unsigned char byte = record[i];
+        const std::size_t word = i / 8;
+        const int shift = static_cast<int>(8 * (i % 8));
+        if (isDecimalDigit(byte)) {
+            learned.digitMask_[word] |= std::uint64_t{0x80} << shift;
+        } else {
+            learned.fixed_[word] |= std::uint64_t{byte} << shift;
+            learned.fixedMask_[word] |= std::uint64_t{0xFF} << shift;
+        }
+    }
+    // The memo must give back what the reader gave for the record it learned.
+    unsigned char copy[MAX_LENGTH + 8] = {};
+    std::memcpy(copy, record.data(), record.size());
+    const Match again = learned.match({copy, sizeof copy});
+    if (again.length != record.size() ||
+        std::bit_cast<std::uint32_t>(again.first) != std::bit_cast<std::uint32_t>(first.value) ||
+        std::bit_cast<std::uint32_t>(again.second) != std::bit_cast<std::uint32_t>(second.value))
+        return false;
+    *this = learned;
+    return true;
+}
+
+float RecordShape::valueAt(const unsigned char* record, const Digits& digits) {
+    const std::uint64_t whole =
+        leadingDigitsValue(loadEight(record + digits.whole), digits.wholeCount);
+    const std::uint64_t fraction =
+        leadingDigitsValue(loadEight(record + digits.fraction), digits.fractionCount);
+    const std::uint64_t mantissa =
+        whole * digit_run_detail::POWERS_OF_TEN[digits.fractionCount] + fraction;
+    const double magnitude = exactDecimal(mantissa, -static_cast<int>(digits.fractionCount));
+    return static_cast<float>(digits.negative ? -magnitude : magnitude);
+}
+
+RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) const {
+    // Every word is loaded whole, and a channel's digits eight bytes at once.
+    if (length_ == 0 || bytes.size() < length_ + 8) return {};
+    const unsigned char* const record = bytes.data();
+    for (std::size_t i = 0; i < (length_ + 7) / 8; ++i) {
+        const std::uint64_t word = loadEight(record + 8 * i);
+        const std::uint64_t values = word ^ ZEROS;
+        // A byte above 9 sets its top bit; a carry can only add false alarms.
+        if ((((word ^ fixed_[i]) & fixedMask_[i]) |
+             (((values + 0x7676767676767676) | values) & digitMask_[i])) != 0)
+            return {};
+    }
+    return {length_, valueAt(record, channels_[0]), valueAt(record, channels_[1])};
+}

@@ -1,0 +1,60 @@
+// A memo of the field reader's result for one record: the bytes of a line
+// that the reader has read as a whole, with digits where digits were. A
+// later line whose bytes match it, digits where digits were and every other
+// byte the same, splits into fields exactly as the remembered one did and
+// its channels are plain decimals of the same form, so their values can be
+// taken from the digits at the known places.
+#pragma once
+
+#include "input/field_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+class RecordShape {
+  public:
+    // Longest record remembered, in bytes; a multiple of eight.
+    static constexpr std::size_t MAX_LENGTH = 64;
+
+    // A record's two channels: where the channel's text begins in the
+    // record, its text, and the value the reader gave it.
+    struct Channel {
+        std::size_t begin;
+        const FieldText* text;
+        float value;
+    };
+
+    // Remembers `record`, the bytes the reader took for one record, when it
+    // ends with its line end and has the form the memo can serve; keeps the
+    // shape remembered before and returns false otherwise.
+    bool learn(std::span<const unsigned char> record, const Channel& first, const Channel& second);
+
+    struct Match {
+        std::size_t length = 0; // 0: the bytes do not begin with the shape
+        float first = 0.0f;
+        float second = 0.0f;
+    };
+    // The record at the start of `bytes`, when it has the remembered shape.
+    Match match(std::span<const unsigned char> bytes) const;
+
+  private:
+    // Where a channel's digits stand, before and after its point.
+    struct Digits {
+        std::uint8_t whole = 0;
+        std::uint8_t wholeCount = 0;
+        std::uint8_t fraction = 0;
+        std::uint8_t fractionCount = 0;
+        bool negative = false;
+    };
+    static constexpr std::size_t WORDS = MAX_LENGTH / 8;
+
+    bool digitsOf(const Channel& channel, Digits& digits) const;
+    static float valueAt(const unsigned char* record, const Digits& digits);
+
+    std::uint64_t fixed_[WORDS] = {};     // the bytes that must be the same
+    std::uint64_t fixedMask_[WORDS] = {}; // 0xFF where a byte must be the same
+    std::uint64_t digitMask_[WORDS] = {}; // 0x80 where a byte must be a digit
+    std::size_t length_ = 0;              // 0: nothing remembered
+    Digits channels_[2];
+};
