@@ -3,6 +3,7 @@
 
   typical.txt  2,500,000 records like "  0.00002268 0.05011866 0.90092739" CR LF
   small.txt    the first tenth of typical.txt, for the linearity check
+  tiny.txt     its first 28 records (about 1 KB): the start-up of a run
   hard.txt     about as many bytes as typical.txt, every number form the
                reader knows: 17 to 25 significant digits, "D" and "E"
                exponents, hexadecimal floating forms, &H integers, quoted
@@ -21,6 +22,7 @@ import sys
 RATE = 44100
 TYPICAL_RECORDS = 2_500_000
 SMALL_RECORDS = TYPICAL_RECORDS // 10
+TINY_RECORDS = 28
 SEED = 20240611
 
 
@@ -175,6 +177,10 @@ def main():
     if not os.path.exists(small):
         write(small, typical_lines(SMALL_RECORDS))
 
+    tiny = os.path.join(directory, "tiny.txt")
+    if not os.path.exists(tiny):
+        write(tiny, typical_lines(TINY_RECORDS))
+
     hard = os.path.join(directory, "hard.txt")
     if not os.path.exists(hard):
         write(hard, hard_lines(typical_size))
@@ -188,7 +194,7 @@ def main():
                 out.write(block)
         os.replace(tmp, sox)
 
-    for name in ("typical.txt", "small.txt", "hard.txt", "typical-sox.dat"):
+    for name in ("typical.txt", "small.txt", "tiny.txt", "hard.txt", "typical-sox.dat"):
         path = os.path.join(directory, name)
         print("%-16s %12d bytes" % (name, os.path.getsize(path)))
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Prints the benchmark table from the results bench/run.sh leaves and exits
-1 when a target is missed.
+"""Prints the benchmark tables from the results bench/run.sh leaves and exits
+1 when a target is missed or an output differs from sampleconv's.
 
 Usage: report.py RESULTS_DIR DATA_DIR
 """
 
+import filecmp
 import json
 import os
 import re
@@ -12,13 +13,14 @@ import sys
 
 MIB = 1024 * 1024
 
-# (what, limit) pairs checked below; each limit is stated once here.
-NUMPY_SPEEDUP_MIN = 15.0
-SOX_SPEEDUP_MIN = 50.0
-TYPICAL_CAT_MAX = 8.0
-HARD_CAT_MAX = 20.0
-SLACK_BYTES = 8 * MIB
-LINEAR_RANGE = (8.0, 12.5)
+# The limits, each stated once here.
+TYPICAL_FLOOR_MAX = 2.5  # sampleconv / floor on typical
+REFERENCE_SPEEDUP_MIN = 3.0  # reference / sampleconv on typical
+HARD_FLOOR_MAX = 10.0  # sampleconv / floor on hard
+SLACK_BYTES = 4 * MIB  # peak memory beyond the output held
+LINEAR_RANGE = (8.0, 12.5)  # typical / small time, for 10.2 times the bytes
+WINDOWS_TYPICAL_MAX = 1.5  # sampleconv.exe net of start-up / sampleconv
+WINDOWS_HARD_MAX = 2.0
 
 
 def load_times(path):
@@ -38,17 +40,23 @@ def main():
     results, data = sys.argv[1], sys.argv[2]
     times = load_times(os.path.join(results, "fast.json"))
     times.update(load_times(os.path.join(results, "peers.json")))
+    skipped_file = os.path.join(results, "windows-skipped")
+    windows_skipped = None
+    if os.path.exists(skipped_file):
+        with open(skipped_file) as f:
+            windows_skipped = f.read().strip()
 
-    inputs = {
-        "typical": "typical.txt",
-        "hard": "hard.txt",
-        "small": "small.txt",
-    }
-    size = {k: os.path.getsize(os.path.join(data, v)) for k, v in inputs.items()}
+    def data_path(name):
+        return os.path.join(data, name)
+
+    size = {k: os.path.getsize(data_path(k + ".txt")) for k in ("typical", "hard", "small", "tiny")}
     measured = {  # command name -> the input it reads
         "sampleconv typical": "typical",
         "sampleconv hard": "hard",
         "sampleconv small": "small",
+        "floor typical": "typical",
+        "floor hard": "hard",
+        "reference typical": "typical",
         "numpy typical": "typical",
         "sox typical": "typical",
         "cat typical": "typical",
@@ -69,6 +77,36 @@ def main():
         mb = size[which] / 1e6
         print("| %s | %.1f | %.4f | %.4f | %.0f |" % (name, mb, t, times[name]["median"], mb / t))
 
+    # Wine's own start-up is the time of a run on the tiny input; what is
+    # left is the program's work.
+    windows = windows_skipped is None
+    net = {}
+    if windows:
+        print()
+        print("| under Wine | input MB | fastest s | median s | net of start-up s |")
+        print("|---|---:|---:|---:|---:|")
+        for program in ("sampleconv.exe", "floor.exe"):
+            start = fastest(program + " tiny")
+            for which in ("tiny", "typical", "hard"):
+                name = "%s %s" % (program, which)
+                if name not in times:
+                    continue
+                t = fastest(name)
+                net[name] = t - start
+                print(
+                    "| %s | %.3f | %.4f | %.4f | %s |"
+                    % (
+                        name,
+                        size[which] / 1e6,
+                        t,
+                        times[name]["median"],
+                        "%.4f" % net[name] if which != "tiny" else "(start-up)",
+                    )
+                )
+    else:
+        print()
+        print("Windows rows skipped: %s" % windows_skipped)
+
     failures = []
 
     def check(label, value, ok, goal):
@@ -77,35 +115,24 @@ def main():
             failures.append(label)
         print("| %s | %.2f | %s | %s |" % (label, value, goal, verdict))
 
+    def at_most(label, value, limit):
+        check(label, value, value <= limit, "<= %g" % limit)
+
+    def at_least(label, value, limit):
+        check(label, value, value >= limit, ">= %g" % limit)
+
+    typical = fastest("sampleconv typical")
+    hard = fastest("sampleconv hard")
     print()
     print("| ratio | measured | target | |")
     print("|---|---:|---|---|")
-    typical = fastest("sampleconv typical")
-    hard = fastest("sampleconv hard")
-    check(
-        "numpy / sampleconv (typical)",
-        fastest("numpy typical") / typical,
-        fastest("numpy typical") / typical >= NUMPY_SPEEDUP_MIN,
-        ">= %g" % NUMPY_SPEEDUP_MIN,
+    at_most("sampleconv / floor (typical)", typical / fastest("floor typical"), TYPICAL_FLOOR_MAX)
+    at_least(
+        "reference / sampleconv (typical)",
+        fastest("reference typical") / typical,
+        REFERENCE_SPEEDUP_MIN,
     )
-    check(
-        "sox / sampleconv (typical)",
-        fastest("sox typical") / typical,
-        fastest("sox typical") / typical >= SOX_SPEEDUP_MIN,
-        ">= %g" % SOX_SPEEDUP_MIN,
-    )
-    check(
-        "sampleconv / cat (typical)",
-        typical / fastest("cat typical"),
-        typical / fastest("cat typical") <= TYPICAL_CAT_MAX,
-        "<= %g" % TYPICAL_CAT_MAX,
-    )
-    check(
-        "sampleconv / cat (hard)",
-        hard / fastest("cat hard"),
-        hard / fastest("cat hard") <= HARD_CAT_MAX,
-        "<= %g" % HARD_CAT_MAX,
-    )
+    at_most("sampleconv / floor (hard)", hard / fastest("floor hard"), HARD_FLOOR_MAX)
     linear = typical / fastest("sampleconv small")
     check(
         "typical / small time (%.1fx the bytes)" % (size["typical"] / size["small"]),
@@ -113,14 +140,80 @@ def main():
         LINEAR_RANGE[0] <= linear <= LINEAR_RANGE[1],
         "%g .. %g" % LINEAR_RANGE,
     )
+    if windows:
+        at_most(
+            "sampleconv.exe net / sampleconv (typical)",
+            net["sampleconv.exe typical"] / typical,
+            WINDOWS_TYPICAL_MAX,
+        )
+        at_most(
+            "sampleconv.exe net / sampleconv (hard)",
+            net["sampleconv.exe hard"] / hard,
+            WINDOWS_HARD_MAX,
+        )
 
     print()
-    print("| sampleconv on | peak RSS MiB | output MiB | limit (output + 8 MiB) | |")
+    print("| for information | measured |")
+    print("|---|---:|")
+    print("| numpy / sampleconv (typical) | %.2f |" % (fastest("numpy typical") / typical))
+    print("| sox / sampleconv (typical) | %.2f |" % (fastest("sox typical") / typical))
+    print("| sampleconv / cat (typical) | %.2f |" % (typical / fastest("cat typical")))
+    print("| sampleconv / cat (hard) | %.2f |" % (hard / fastest("cat hard")))
+    if windows:
+        print(
+            "| floor.exe net / floor (typical) | %.2f |"
+            % (net["floor.exe typical"] / fastest("floor typical"))
+        )
+
+    # The yardsticks only measure what they should when they do the same
+    # job: the reference gives sampleconv's bytes, the floors its size; the
+    # Windows program gives the Linux program's bytes.
+    print()
+    print("| output | compared with sampleconv's | |")
+    print("|---|---|---|")
+
+    def compare(label, mine, theirs, whole):
+        if not os.path.exists(mine):
+            ok = False
+        elif whole:
+            ok = filecmp.cmp(mine, theirs, shallow=False)
+        else:
+            ok = os.path.getsize(mine) == os.path.getsize(theirs)
+        if not ok:
+            failures.append("output of " + label)
+        print(
+            "| %s | %s | %s |" % (label, "bytes" if whole else "size", "same" if ok else "DIFFERS")
+        )
+
+    compare(
+        "reference (typical)", data_path("typical-reference.raw"), data_path("typical.dat"), True
+    )
+    compare("floor (typical)", data_path("typical-floor.raw"), data_path("typical.dat"), False)
+    compare("floor (hard)", data_path("hard-floor.raw"), data_path("hard.dat"), False)
+    if windows:
+        for which in ("typical", "hard"):
+            compare(
+                "sampleconv.exe (%s)" % which,
+                data_path("win/%s.dat" % which),
+                data_path(which + ".dat"),
+                True,
+            )
+        compare(
+            "floor.exe (typical)",
+            data_path("win/typical-floor.raw"),
+            data_path("typical.dat"),
+            False,
+        )
+
+    print()
+    print(
+        "| sampleconv on | peak RSS MiB | output MiB | limit (output + %d MiB) | |"
+        % (SLACK_BYTES // MIB)
+    )
     print("|---|---:|---:|---:|---|")
     for which in ("typical", "hard"):
         rss = peak_rss_bytes(os.path.join(results, which + ".time"))
-        with open(os.path.join(results, which + ".outsize")) as f:
-            out = int(f.read())
+        out = os.path.getsize(data_path(which + ".dat"))
         ok = rss <= out + SLACK_BYTES
         if not ok:
             failures.append("peak memory (%s)" % which)

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Builds the optimised sampleconv, makes the inputs if they are missing, times
-# it beside the numpy path, sox and cat with hyperfine, measures its peak
-# memory, prints the table and exits 1 if any target is missed.
+# Builds the optimised sampleconv, the floor and the reference converter,
+# makes the inputs if they are missing, times them beside the numpy path,
+# sox and cat with hyperfine, measures sampleconv's peak memory, and, where
+# mingw-w64 and Wine are at hand, times the Windows program and the Windows
+# floor under Wine. Prints the tables and exits 1 if any target is missed
+# or any output differs from sampleconv's.
 #
 #   bench/run.sh            (from anywhere)
 #
 # BENCH_BUILD_DIR (default build/bench) and BENCH_DATA_DIR (default
-# BENCH_BUILD_DIR/data) move the build and the inputs; BENCH_RUNS sets the
-# runs of each fast command (default 10).
+# BENCH_BUILD_DIR/data) move the builds and the inputs; BENCH_RUNS sets the
+# runs of each fast command (default 10). BENCH_WINDOWS=0 leaves the Windows
+# rows out, BENCH_WINDOWS=1 makes them required; unset, they are timed when
+# the tools are there and skipped with a line saying why when not.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build/bench}
 data=${BENCH_DATA_DIR:-$build/data}
 runs=${BENCH_RUNS:-10}
+windows=${BENCH_WINDOWS:-auto}
 # Debian's numpy lives with Debian's python; a python3 earlier on PATH may
 # not have it.
 python=/usr/bin/python3
@@ -30,16 +36,64 @@ done
     exit 2
 }
 
+# Why the Windows rows cannot be had, or nothing when they can.
+windows_missing() {
+    command -v i686-w64-mingw32-g++-posix >/dev/null ||
+        command -v i686-w64-mingw32-g++ >/dev/null || {
+        echo "mingw-w64 is missing (Debian: g++-mingw-w64-i686)"
+        return
+    }
+    for tool in wine wineboot wineserver; do
+        command -v "$tool" >/dev/null || {
+            echo "$tool is missing (Debian: wine wine32:i386)"
+            return
+        }
+    done
+}
+windows_skip=
+case $windows in
+0) windows_skip="BENCH_WINDOWS=0" ;;
+1 | auto)
+    windows_skip=$(windows_missing)
+    if [ -n "$windows_skip" ] && [ "$windows" = 1 ]; then
+        echo "bench: BENCH_WINDOWS=1, but $windows_skip" >&2
+        exit 2
+    fi
+    ;;
+*)
+    echo "bench: BENCH_WINDOWS must be 0 or 1, not $windows" >&2
+    exit 2
+    ;;
+esac
+
 # Same optimisation as the shipped preset; the micro-benchmarks come along.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
     -DSAMPLECONV_BENCH=ON -DSAMPLECONV_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target sampleconv >/dev/null
+cmake --build "$build" -j4 --target sampleconv bench_floor bench_reference >/dev/null
 program=$build/sampleconv
+floor=$build/bench/bench_floor
+reference=$build/bench/bench_reference
+
+# The Windows program as the windows preset builds it (same toolchain and
+# optimisation), without the Wine suite that preset brings along.
+if [ -z "$windows_skip" ]; then
+    winbuild=$build/windows
+    cmake -S "$root" -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
+        -DSAMPLECONV_BENCH=ON -DSAMPLECONV_TESTS=OFF >/dev/null
+    cmake --build "$winbuild" -j4 --target sampleconv bench_floor >/dev/null
+    exe=$winbuild/sampleconv.exe
+    floor_exe=$winbuild/bench/bench_floor.exe
+fi
 
 "$python" "$root/bench/generate.py" "$data" >/dev/null
 data=$(cd "$data" && pwd)
 results=$build/results
 mkdir -p "$results"
+# Nothing from an earlier run may stand in for this one's results or outputs.
+rm -rf "${results:?}"/* "$data/win"
+(cd "$data" && rm -f typical.dat small.dat hard.dat ./*.raw)
+[ -z "$windows_skip" ] || echo "$windows_skip" >"$results/windows-skipped"
 
 # sampleconv names its output after the input, so each run works in the data
 # directory with plain names: typical.txt gives typical.dat.
@@ -54,16 +108,62 @@ numpy_cmd="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE $python -c \"$numpy_code
 # plain conversion like the others.
 sox_cmd="sox -V1 -D typical-sox.dat -t s16 typical-sox.raw"
 
-echo "bench: timing sampleconv and cat ($runs runs each)" >&2
-# The machine's speed drifts over minutes, so the two inputs of the
-# linearity ratio are timed next to each other.
+# The machine's speed drifts over minutes, so the commands of each ratio are
+# timed next to each other: the floor and the small input beside sampleconv
+# on typical, the Windows program beside the Linux one on each input.
+commands=(
+    -n "floor typical" "$floor typical.txt typical-floor.raw"
+    -n "sampleconv typical" "$program typical.txt"
+    -n "sampleconv small" "$program small.txt"
+)
+if [ -z "$windows_skip" ]; then
+    # The Windows program writes its outputs in win/, beside links to the
+    # inputs, so that they can be compared with the Linux program's.
+    mkdir win
+    ln -s ../tiny.txt ../typical.txt ../hard.txt win/
+    commands+=(
+        -n "sampleconv.exe tiny" "wine $exe win/tiny.txt"
+        -n "sampleconv.exe typical" "wine $exe win/typical.txt"
+    )
+fi
+commands+=(-n "reference typical" "$reference typical.txt typical-reference.raw")
+commands+=(-n "sampleconv hard" "$program hard.txt")
+[ -n "$windows_skip" ] || commands+=(-n "sampleconv.exe hard" "wine $exe win/hard.txt")
+commands+=(-n "floor hard" "$floor hard.txt hard-floor.raw")
+if [ -z "$windows_skip" ]; then
+    commands+=(
+        -n "floor.exe tiny" "wine $floor_exe win/tiny.txt win/tiny-floor.raw"
+        -n "floor.exe typical" "wine $floor_exe win/typical.txt win/typical-floor.raw"
+    )
+fi
+commands+=(
+    -n "cat typical" "cat typical.txt"
+    -n "cat hard" "cat hard.txt"
+)
+
+if [ -z "$windows_skip" ]; then
+    # A throwaway prefix of the bench build keeps the user's own untouched;
+    # no Mono or Gecko prompt while it is made.
+    export WINEPREFIX=$winbuild/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+    # One wine server for the whole run: otherwise a run may or may not pay
+    # for starting one, depending on how long ago the last one ended. A
+    # server of this prefix that is still up (wineboot's, or one left by an
+    # interrupted run) would refuse the persistent one, so it goes first.
+    wineserver -k 2>/dev/null || true
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    echo "bench: timing sampleconv, the floor, the reference, the Windows programs under Wine and cat ($runs runs each)" >&2
+else
+    echo "bench: Windows rows skipped: $windows_skip" >&2
+    echo "bench: timing sampleconv, the floor, the reference and cat ($runs runs each)" >&2
+fi
 hyperfine --shell=none --warmup 3 --runs "$runs" --style basic \
-    --export-json "$results/fast.json" \
-    -n "sampleconv typical" "$program typical.txt" \
-    -n "sampleconv small" "$program small.txt" \
-    -n "sampleconv hard" "$program hard.txt" \
-    -n "cat typical" "cat typical.txt" \
-    -n "cat hard" "cat hard.txt" >&2
+    --export-json "$results/fast.json" "${commands[@]}" >&2
+if [ -z "$windows_skip" ]; then
+    wineserver -k
+    trap - EXIT
+fi
 
 echo "bench: timing the numpy path and sox (3 runs each)" >&2
 hyperfine --warmup 1 --runs 3 --style basic \
@@ -71,10 +171,10 @@ hyperfine --warmup 1 --runs 3 --style basic \
     -n "numpy typical" "$numpy_cmd" \
     -n "sox typical" "$sox_cmd" >&2
 
-# Peak resident memory of sampleconv, beside the output it holds.
+# Peak resident memory of sampleconv, beside the output it holds; these runs
+# leave the outputs that the others are compared with.
 for input in typical hard; do
     /usr/bin/time -v "$program" "$input.txt" >/dev/null 2>"$results/$input.time"
-    stat -c %s "$input.dat" >"$results/$input.outsize"
 done
 
-exec "$python" "$root/bench/report.py" "$results" "$data"
+"$python" "$root/bench/report.py" "$results" "$data"

@@ -1,11 +1,13 @@
-// The quick conversions of short decimal texts must round exactly as the
-// standard library does; a large set of generated texts keeps them honest.
+// The quick conversions of short decimal texts must round exactly as a
+// correctly rounding library conversion does; a large set of generated texts
+// keeps them honest.
 #include "field_text_of.h"
 #include "input/field_reader.h"
 
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -48,6 +50,24 @@ std::string generatedText(std::mt19937_64& random) {
     return text;
 }
 
+// The correctly rounded value of a whole decimal text, false when the text
+// is not one number. libstdc++'s from_chars is exact on x86-64, but its
+// 32-bit x86 build multiplies in its quick path on the x87 unit and rounds
+// twice ("10723096153e14" comes out one unit low), so there glibc's strtod,
+// which is exact on both, is the reference.
+bool referenceValue(const std::string& text, double& value) {
+#if defined(__i386__)
+    char* stop = nullptr;
+    value = std::strtod(text.c_str(), &stop);
+    return stop == text.c_str() + text.size();
+#else
+    // from_chars takes no leading "+".
+    const std::size_t skip = text[0] == '+' ? 1 : 0;
+    const auto result = std::from_chars(text.data() + skip, text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+#endif
+}
+
 // A hexadecimal text of 1 to 18 significant digits, a "." anywhere and a
 // binary exponent that reaches both ends of the range and beyond.
 std::string generatedHexText(std::mt19937_64& random) {
@@ -70,13 +90,8 @@ TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
     int mismatches = 0;
     for (int i = 0; i < 400000 && mismatches < 10; ++i) {
         const std::string text = generatedText(random);
-        // from_chars takes no leading "+".
-        const std::size_t skip = text[0] == '+' ? 1 : 0;
         double expected = 0.0;
-        const auto result =
-            std::from_chars(text.data() + skip, text.data() + text.size(), expected);
-        ASSERT_EQ(result.ec, std::errc()) << text;
-        ASSERT_EQ(result.ptr, text.data() + text.size()) << text;
+        ASSERT_TRUE(referenceValue(text, expected)) << text;
 
         const double value = FieldReader::decimalValue(fieldOf(text));
         if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(expected)) {
