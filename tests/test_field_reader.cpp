@@ -79,9 +79,10 @@ struct SplitCase {
     std::vector<std::string> fields; // the texts the reader produces, in order
 };
 
-std::vector<FieldText> readFields(std::string_view text, std::size_t count) {
+std::vector<FieldText> readFields(std::string_view text, std::size_t count,
+                                  std::size_t fetchSize = FETCH_SIZE) {
     ScratchDir dir;
-    TextInput input;
+    TextInput input(fetchSize);
     EXPECT_TRUE(input.open(dir.write("in.txt", text)));
     FieldReader reader;
     reader.beginRecord(input);
@@ -89,6 +90,26 @@ std::vector<FieldText> readFields(std::string_view text, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         fields.push_back(reader.nextField());
     return fields;
+}
+
+// Fields read in place among the bytes at hand and fields read through the
+// input, which fetches more, must come out the same: the fetch sizes move
+// every field across a fetch boundary somewhere.
+void expectSameAtEveryFetchSize(std::string_view text, std::size_t count) {
+    const std::vector<FieldText> whole = readFields(text, count);
+    std::vector<std::size_t> fetchSizes;
+    for (std::size_t size = 1; size <= 17; ++size)
+        fetchSizes.push_back(size);
+    for (const std::size_t fetchSize : fetchSizes) {
+        const std::vector<FieldText> split = readFields(text, count, fetchSize);
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(std::string(split[i].text, split[i].length),
+                      std::string(whole[i].text, whole[i].length))
+                << testing::PrintToString(std::string(text)) << " field " << i << " fetch size "
+                << fetchSize;
+            EXPECT_EQ(split[i].isFloating, whole[i].isFloating);
+        }
+    }
 }
 
 TEST(FieldReader, CollectsTheTextOfEachField) {
@@ -111,6 +132,7 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
         {"1\r\r2", {"1", "", "2"}},
     };
     for (const SplitCase& c : cases) {
+        expectSameAtEveryFetchSize(c.text, c.fields.size() + 1);
         const std::vector<FieldText> fields = readFields(c.text, c.fields.size());
         for (std::size_t i = 0; i < c.fields.size(); ++i) {
             EXPECT_EQ(std::string(fields[i].text, fields[i].length), c.fields[i])
@@ -127,6 +149,7 @@ TEST(FieldReader, MarksFloatingFieldsOnlyBeforeAnAmpersand) {
         {"nan", false}, {"Infinity", false}, {"Infinite", true}, {"\".\"", true},
     };
     for (const auto& [text, floating] : cases) {
+        expectSameAtEveryFetchSize(text, 2);
         EXPECT_EQ(readFields(text, 1)[0].isFloating, floating) << text;
     }
 }
