@@ -1,6 +1,9 @@
-// The decimal conversion of a field text, bit for bit against the C
-// library's strtod in the "C" locale. The places where the field syntax
+// The decimal conversion of a field text, bit for bit against a reference:
+// the exact rounding of exact_hexadecimal.h for hexadecimal texts, where the C
+// library misrounds some subnormal results, and the C library's strtod in
+// the "C" locale for the rest. The places where the field syntax
 // deliberately differs from strtod are settled here, one by one.
+#include "exact_hexadecimal.h"
 #include "fuzz_support.h"
 
 #include "input/field_reader.h"
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <locale.h>
+#include <optional>
 #include <stdlib.h>
 
 namespace {
@@ -23,10 +27,13 @@ bool isWhiteSpace(char byte) {
 
 // strtod_l reads the same numbers the field syntax does: white space 9 to 13
 // and 32 only, an optional sign, decimal with "e" exponent, "0x" with an
-// optional "p" exponent, inf/infinity and nan with an optional "(...)", all
-// correctly rounded. The differences are the NaN and the text without a
-// number.
+// optional "p" exponent, inf/infinity and nan with an optional "(...)". It
+// rounds the decimal form correctly, but not every subnormal of the
+// hexadecimal form (glibc 2.36 reads "0x80627162316214p-1079" one step too
+// low), so that form takes the exact reference. The other differences are
+// the NaN and the text without a number.
 std::uint64_t expectedBits(const char* text) {
+    if (const std::optional<std::uint64_t> bits = reference::hexadecimalBits(text)) return *bits;
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     FUZZ_CHECK(cLocale != static_cast<locale_t>(nullptr));
     char* end = nullptr;

@@ -1,6 +1,7 @@
 // The quick conversions of short decimal texts must round exactly as a
-// correctly rounding library conversion does; a large set of generated texts
-// keeps them honest.
+// correctly rounding library conversion does, and hexadecimal texts exactly;
+// a large set of generated texts keeps them honest.
+#include "exact_hexadecimal.h"
 #include "field_text_of.h"
 #include "input/field_reader.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -69,7 +71,8 @@ bool referenceValue(const std::string& text, double& value) {
 }
 
 // A hexadecimal text of 1 to 18 significant digits, a "." anywhere and a
-// binary exponent that reaches both ends of the range and beyond.
+// binary exponent that reaches both ends of the range and beyond, or one
+// that puts the leading digit among the subnormals.
 std::string generatedHexText(std::mt19937_64& random) {
     const auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -81,7 +84,11 @@ std::string generatedHexText(std::mt19937_64& random) {
         digits += HEX_DIGITS[pick(0, 21)];
     const int point = pick(-1, count);
     if (point >= 0) digits.insert(static_cast<std::size_t>(point), 1, '.');
-    const int exponent = pick(0, 2) == 0 ? pick(-30, 30) : pick(-1140, 1040);
+    const int integerDigits = point < 0 ? count : point;
+    const int form = pick(0, 3);
+    const int exponent = form == 0   ? pick(-30, 30)
+                         : form == 3 ? pick(-1080, -1018) - 4 * integerDigits
+                                     : pick(-1140, 1040);
     return (pick(0, 1) == 0 ? "-0x" : "0x") + digits + 'p' + std::to_string(exponent);
 }
 
@@ -104,27 +111,22 @@ TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
 
 } // namespace
 
-TEST(DecimalFastPath, RoundsGeneratedHexadecimalTextsExactlyAsFromChars) {
+// The reference for hexadecimal texts is their exact rounding, not
+// from_chars: the conversion hands the texts its exact paths cannot take to
+// from_chars, so that library would be checked against itself.
+TEST(DecimalFastPath, RoundsGeneratedHexadecimalTextsExactly) {
     std::mt19937_64 random(19700101);
     int mismatches = 0;
     for (int i = 0; i < 200000 && mismatches < 10; ++i) {
         const std::string text = generatedHexText(random);
-        const bool negative = text[0] == '-';
-        // from_chars takes the digits after the "0x".
-        const char* digits = text.data() + (negative ? 3 : 2);
-        double magnitude = 0.0;
-        const auto result =
-            std::from_chars(digits, text.data() + text.size(), magnitude, std::chars_format::hex);
-        // from_chars gives no value beyond the range; the tables cover it.
-        if (result.ec == std::errc::result_out_of_range) continue;
-        ASSERT_EQ(result.ec, std::errc()) << text;
-        const double expected = negative ? -magnitude : magnitude;
+        const std::optional<std::uint64_t> expected = reference::hexadecimalBits(text.c_str());
+        ASSERT_TRUE(expected.has_value()) << text;
 
         const double value = FieldReader::decimalValue(fieldOf(text));
-        if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(expected)) {
+        if (std::bit_cast<std::uint64_t>(value) != *expected) {
             ++mismatches;
             ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
-                          << ", expected " << expected;
+                          << ", expected " << std::bit_cast<double>(*expected);
         }
     }
 }

@@ -169,6 +169,33 @@ TEST(DecimalValue, ReadsTheHexadecimalForm) {
     expectValues(std::begin(cases), std::end(cases));
 }
 
+// Subnormals by steps of 2^-1074: a text m * 2^(s - 1074) with s < 0 lies
+// m / 2^-s steps up, and the bits shifted out of m decide the rounding.
+// Debian 12's C library rounds the first and the second of these one step
+// too low.
+TEST(DecimalValue, RoundsHexadecimalSubnormalsToNearestEven) {
+    const DecimalCase cases[] = {
+        // 0x80627162316214 * 2^-1079: five bits out, 10100 = 0.625 of a step,
+        // so up from 0x403138b118b10.
+        {"0X08062716231621.4P-1075", 0x0.403138b118b11p-1022},
+        // 0x56f290a7fabee6 * 2^-1077: three bits out, 110 = 0.75 of a step,
+        // so up from 0xade5214ff57dc.
+        {"0x56f290a7fAbEe.6p-1073", 0x0.ade5214ff57ddp-1022},
+        // 0x8062716231620f * 2^-1079: 01111 = 0.46875 of a step, so down.
+        {"0x8062716231620fp-1079", 0x0.403138b118b10p-1022},
+        // 0x80627162316210 * 2^-1079: 10000, exactly halfway; 0x403138b118b10
+        // is even, so down.
+        {"0x80627162316210p-1079", 0x0.403138b118b10p-1022},
+        // 0x80627162316230 * 2^-1079: 10000, exactly halfway; 0x403138b118b11
+        // is odd, so up to the even 0x403138b118b12.
+        {"0x80627162316230p-1079", 0x0.403138b118b12p-1022},
+        // 0xfffffffffffff8 * 2^-1078: 2^52 - 0.5 steps, halfway above the
+        // largest subnormal, which is odd: up to the smallest normal.
+        {"0x0.fffffffffffff8p-1022", 0x1p-1022},
+    };
+    expectValues(std::begin(cases), std::end(cases));
+}
+
 TEST(DecimalValue, ReadsInfinityAndNan) {
     const DecimalCase infinities[] = {
         {"inf", INF},      {"INF", INF},       {"Inf", INF},      {"infinity", INF},
