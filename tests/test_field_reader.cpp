@@ -3,7 +3,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -280,7 +282,7 @@ std::vector<std::uint32_t> readAsTheRun(const std::string& name, std::size_t fet
     EXPECT_TRUE(input.open(name));
     FieldReader reader;
     std::vector<std::uint32_t> bits;
-    while (!input.atEnd() && bits.size() < 2000) {
+    while (!input.atEnd() && bits.size() < 200000) {
         reader.beginRecord(input);
         const FieldReader::Channels channels = reader.readChannels();
         bits.push_back(std::bit_cast<std::uint32_t>(channels.first));
@@ -335,6 +337,30 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
         for (const std::size_t fetchSize : {std::size_t{7}, std::size_t{50}, FETCH_SIZE})
             EXPECT_EQ(readAsTheRun(name, fetchSize), byteByByte) << "fetch size " << fetchSize;
     }
+}
+
+// Lines of one shape are converted from their digits at known places; the
+// values must round to single exactly as the field by field path rounds
+// them. The hardest texts lie next to the midpoint between two singles.
+TEST(FieldReader, LinesOfOneShapeRoundLikeFieldsNearSingleMidpoints) {
+    std::mt19937_64 random(20261223);
+    std::string text;
+    char line[96];
+    for (int i = 0; i < 30000; ++i) {
+        // A single of up to four whole digits, the midpoint above it, and
+        // the text of eight decimals nearest that midpoint, or one step off.
+        const int decimals = i < 15000 ? 8 : 1 + i / 2000 % 8;
+        const float below = std::uniform_real_distribution<float>(0.0f, 9999.0f)(random);
+        const double midpoint = (static_cast<double>(below) + std::nextafter(below, HUGE_VALF)) / 2;
+        const double scale = std::pow(10.0, decimals);
+        const double digits = std::nearbyint(midpoint * scale) + (i % 5) - 2;
+        std::snprintf(line, sizeof line, "0.00 %0*.*f -%0*.*f\n", decimals + 5, decimals,
+                      digits / scale, decimals + 5, decimals, digits / scale);
+        text += line;
+    }
+    ScratchDir dir;
+    const std::string name = dir.write("in.txt", text);
+    EXPECT_EQ(readAsTheRun(name, FETCH_SIZE), readAsTheRun(name, 1));
 }
 
 } // namespace

@@ -7,14 +7,9 @@
 FieldReader::Channels FieldReader::readChannels() {
     if (input_ == nullptr) return {};
     const std::span<const unsigned char> window = input_->window();
-    // The shape that served the last record is the likeliest to serve this one.
-    for (std::size_t tried = 0; tried < SHAPES; ++tried) {
-        const std::size_t which = (lastShape_ + tried) % SHAPES;
-        if (const RecordShape::Match match = shapes_[which].match(window); match.length != 0) {
-            lastShape_ = which;
-            input_->advance(match.length);
-            return {match.first, match.second};
-        }
+    if (const RecordShape::Match match = shapes_.match(window); match.length != 0) {
+        input_->advance(match.length);
+        return {match.first, match.second};
     }
     skipField();
     const bool leadingAtHand = textBegin_ != nullptr;
@@ -28,10 +23,9 @@ FieldReader::Channels FieldReader::readChannels() {
     if (leadingAtHand && firstBegin != nullptr && textBegin_ != nullptr) {
         const unsigned char* const start = window.data();
         const std::span<const unsigned char> record(start, input_->window().data());
-        if (shapes_[nextShape_].learn(
-                record, {static_cast<std::size_t>(firstBegin - start), &firstText, channels.first},
-                {static_cast<std::size_t>(textBegin_ - start), &field_, channels.second}))
-            nextShape_ = (nextShape_ + 1) % SHAPES;
+        shapes_.learn(record,
+                      {static_cast<std::size_t>(firstBegin - start), &firstText, channels.first},
+                      {static_cast<std::size_t>(textBegin_ - start), &field_, channels.second});
     }
     return channels;
 }

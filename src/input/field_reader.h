@@ -42,11 +42,7 @@ class FieldReader {
     // Where the last field's text began among the bytes at hand, or nullptr
     // when it was read through the input.
     const unsigned char* textBegin_ = nullptr;
-    // The last records whose shapes could be remembered: a cache of what
-    // the reader gave for them, never a state of the text. Samples take
-    // either sign at random, so a line's shape comes in a few variants.
-    static constexpr std::size_t SHAPES = 4;
-    RecordShape shapes_[SHAPES];
-    std::size_t nextShape_ = 0;
-    std::size_t lastShape_ = 0;
+    // The shapes of the last records that could be remembered: a cache of
+    // what the reader gave for them, never a state of the text.
+    RecordShapes shapes_;
 };

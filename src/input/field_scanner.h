@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // What a source that reads only the bytes at hand returns where they end
@@ -98,13 +99,15 @@ template <typename Source>
         if (kind <= FLOATING_MARK) {
             floating |= kind;
             text[length++] = static_cast<char>(byte);
-            // Runs of digits, the bulk of most fields, move eight at a time.
+            // Runs of digits, the bulk of most fields, move up to eight at a
+            // time: all eight bytes are copied, the digits among them kept.
             if (length <= FIELD_MAX - 8) {
-                const unsigned char* run = source.ahead(8);
-                if (run != nullptr && leadingDigitCount(loadEight(run)) == 8) {
-                    std::memcpy(text + length, run, 8);
-                    length += 8;
-                    source.skip(8);
+                if (const unsigned char* run = source.ahead(8)) {
+                    const std::uint64_t word = loadEight(run);
+                    const int digits = leadingDigitCount(word);
+                    std::memcpy(text + length, &word, 8);
+                    length += static_cast<std::size_t>(digits);
+                    source.skip(static_cast<std::size_t>(digits));
                 }
             }
         } else if (kind >= LINE_END || (kind >= BLANK && !quoted)) {

@@ -12,8 +12,32 @@ namespace {
 
 constexpr std::uint64_t ZEROS = 0x3030303030303030;
 
-// Bytes of a channel's digits that one eight-byte word converts.
-constexpr int PART_DIGITS_MAX = 8;
+// Digits of a channel before its point, and after it, that the memo takes:
+// values below 10^4 with at most eight decimals.
+constexpr int WHOLE_DIGITS_MAX = 4;
+constexpr int FRACTION_DIGITS_MAX = 8;
+
+// The doubles nearest to 10^-k.
+constexpr double INVERSE_POWERS_OF_TEN[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+
+// A channel's value as a single: the digits m over 10^k as the reader takes
+// them, rounded to double and then to single, for m < 10^12 and k <= 8.
+//
+// The reader divides exactly; here the double of m is multiplied by the
+// double nearest 10^-k instead, which lies within 2 units in the last place
+// of the double (2^-52 relative) of x = m / 10^k. That changes no single:
+// with |x| in [2^e, 2^(e+1)), e <= 13, every single rounding boundary near x
+// is a midpoint of the form odd * 2^(f-24), f being e or e-1. Its distance
+// from x is |m * 2^(24-f) - odd * 10^k| / (10^k * 2^(24-f)), and since
+// 24 - f - k >= 2 the numerator is 2^k times an odd number, so at least
+// 2^k: the distance is at least 2^(f-24) / 5^k, which is 2^27 / 5^k >= 343
+// units of the double at x. Both doubles thus lie on the same side of every
+// boundary and round to the same single. The memo's own test walks the
+// digits near such boundaries.
+float singleOfDecimal(std::uint64_t mantissa, int fractionDigits, bool negative) {
+    const double magnitude = static_cast<double>(mantissa) * INVERSE_POWERS_OF_TEN[fractionDigits];
+    return static_cast<float>(negative ? -magnitude : magnitude);
+}
 
 } // namespace
 
@@ -28,8 +52,7 @@ bool RecordShape::digitsOf(const Channel& channel, Digits& digits) const {
     const bool signed_ = *text == '-' || *text == '+';
     const DigitRun<char> run = readDigitRun(text + (signed_ ? 1 : 0), end);
     const int wholeCount = run.digits - run.fractionDigits;
-    if (!run.point || wholeCount > PART_DIGITS_MAX || run.fractionDigits > PART_DIGITS_MAX ||
-        run.digits > 15) // 10^15 keeps every mantissa below 2^53
+    if (!run.point || wholeCount > WHOLE_DIGITS_MAX || run.fractionDigits > FRACTION_DIGITS_MAX)
         return false;
     digits.negative = *text == '-';
     digits.whole = static_cast<std::uint8_t>(channel.begin + (signed_ ? 1 : 0));
@@ -91,8 +114,7 @@ float RecordShape::valueAt(const unsigned char* record, const Digits& digits) {
         leadingDigitsValue(loadEight(record + digits.fraction), digits.fractionCount);
     const std::uint64_t mantissa =
         whole * digit_run_detail::POWERS_OF_TEN[digits.fractionCount] + fraction;
-    const double magnitude = exactDecimal(mantissa, -static_cast<int>(digits.fractionCount));
-    return static_cast<float>(digits.negative ? -magnitude : magnitude);
+    return singleOfDecimal(mantissa, digits.fractionCount, digits.negative);
 }
 
 RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) const {
@@ -108,4 +130,26 @@ RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) cons
             return {};
     }
     return {length_, valueAt(record, channels_[0]), valueAt(record, channels_[1])};
+}
+
+RecordShape::Match RecordShapes::match(std::span<const unsigned char> bytes) {
+    if (misses_ >= MISSES_BEFORE_PAUSE) return {};
+    for (std::size_t tried = 0; tried < COUNT; ++tried) {
+        const std::size_t which = (last_ + tried) % COUNT;
+        if (const RecordShape::Match found = shapes_[which].match(bytes); found.length != 0) {
+            last_ = which;
+            misses_ = 0;
+            return found;
+        }
+    }
+    ++misses_;
+    return {};
+}
+
+void RecordShapes::learn(std::span<const unsigned char> record, const RecordShape::Channel& first,
+                         const RecordShape::Channel& second) {
+    if (!shapes_[next_].learn(record, first, second)) return;
+    last_ = next_;
+    next_ = (next_ + 1) % COUNT;
+    misses_ = 0;
 }

@@ -58,3 +58,24 @@ class RecordShape {
     std::size_t length_ = 0;              // 0: nothing remembered
     Digits channels_[2];
 };
+
+// The shapes of the last few records that could be remembered. Samples take
+// either sign at random, so a file's lines come in a few shapes; a file
+// whose lines have none that repeats costs one quick test per record.
+class RecordShapes {
+  public:
+    RecordShape::Match match(std::span<const unsigned char> bytes);
+    void learn(std::span<const unsigned char> record, const RecordShape::Channel& first,
+               const RecordShape::Channel& second);
+
+  private:
+    static constexpr std::size_t COUNT = 4;
+    // After this many records in a row that no shape served, the shapes are
+    // tried again only once a new one has been learned.
+    static constexpr unsigned MISSES_BEFORE_PAUSE = 16;
+
+    RecordShape shapes_[COUNT];
+    std::size_t next_ = 0;                  // where the next shape learned goes
+    std::size_t last_ = 0;                  // the shape that served last, tried first
+    unsigned misses_ = MISSES_BEFORE_PAUSE; // nothing learned yet
+};
