@@ -36,9 +36,8 @@ template <typename Byte>
         // Eight bytes at a time while eight are at hand: the digits among
         // them are counted and converted without a loop over the bytes.
         while (end - p >= 8) {
-            const std::uint64_t word = loadEight(p);
-            const int count = leadingDigitCount(word);
-            mantissa = mantissa * POWERS_OF_TEN[count] + leadingDigitsValue(word, count);
+            const int count = leadingDigitCount(p);
+            mantissa = mantissa * POWERS_OF_TEN[count] + digitsValue(p, count);
             p += count;
             if (count < 8) return p;
         }

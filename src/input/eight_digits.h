@@ -1,9 +1,18 @@
-// Eight text bytes at once, as one 64-bit word, on a little-endian host.
+// Eight text bytes at once: how many of them lead as decimal digits, and the
+// value of those digits. Where the machine has SSE2 (every x86-64, and the
+// 32-bit Windows build) each step is done in its vector registers, which
+// keeps it to 32-bit operations; elsewhere the bytes are one 64-bit word.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eight_digits_detail {
 
 // The eight bytes from `bytes` on, the first in the lowest byte of the word
 // on a little-endian host.
@@ -13,7 +22,6 @@ inline std::uint64_t loadEight(const void* bytes) {
     return word;
 }
 
-namespace eight_digits_detail {
 // Eight digit values 0 to 9, the first in the lowest byte: pairs, then
 // quadruples are combined within the word.
 inline std::uint32_t combine(std::uint64_t values) {
@@ -24,24 +32,60 @@ inline std::uint32_t combine(std::uint64_t values) {
     return static_cast<std::uint32_t>(
         ((values & PAIRS) * HIGH_WEIGHTS + ((values >> 16) & PAIRS) * LOW_WEIGHTS) >> 32);
 }
-} // namespace eight_digits_detail
 
-// How many of the bytes, from the lowest on, are digits before the first
-// byte that is none (0 to 8).
-// After the XOR a digit byte holds 0 to 9; adding 0x76 sets the top bit of
-// any byte above 9. A carry out of a byte can only spoil the bytes above the
-// first non-digit, which do not count.
-inline int leadingDigitCount(std::uint64_t word) {
+// The word-wide steps, on a little-endian host. After the XOR a digit byte
+// holds 0 to 9; adding 0x76 sets the top bit of any byte above 9. A carry
+// out of a byte can only spoil the bytes above the first non-digit, which do
+// not count.
+inline int leadingDigitCountOfWord(std::uint64_t word) {
     const std::uint64_t values = word ^ 0x3030303030303030;
     const std::uint64_t nonDigits = ((values + 0x7676767676767676) | values) & 0x8080808080808080;
     return std::countr_zero(nonDigits) >> 3;
 }
 
-// The value of the first `count` (0 to 8) bytes, all digits, the first in
-// the lowest byte. Shifted to the top, they are the last digits of an
-// eight-digit number whose leading digits are zeros.
-inline std::uint32_t leadingDigitsValue(std::uint64_t word, int count) {
+// Shifted to the top, the digits are the last of an eight-digit number whose
+// leading digits are zeros.
+inline std::uint32_t digitsValueOfWord(std::uint64_t word, int count) {
     if (count == 0) return 0;
-    const std::uint64_t values = word ^ 0x3030303030303030;
-    return eight_digits_detail::combine(values << (8 * (8 - count)));
+    return combine((word ^ 0x3030303030303030) << (8 * (8 - count)));
+}
+
+} // namespace eight_digits_detail
+
+// How many of the eight bytes from `bytes` on, from the first, are digits
+// before the first byte that is none (0 to 8).
+inline int leadingDigitCount(const void* bytes) {
+#if defined(__SSE2__)
+    const __m128i values =
+        _mm_sub_epi8(_mm_loadl_epi64(static_cast<const __m128i*>(bytes)), _mm_set1_epi8('0'));
+    const __m128i digits =
+        _mm_cmpeq_epi8(_mm_subs_epu8(values, _mm_set1_epi8(9)), _mm_setzero_si128());
+    // Bits 8 and up stand for the zero upper half, which the XOR turns into
+    // non-digits.
+    const auto nonDigits = static_cast<std::uint32_t>(_mm_movemask_epi8(digits)) ^ 0xFFFFU;
+    return std::countr_zero(nonDigits);
+#else
+    return eight_digits_detail::leadingDigitCountOfWord(eight_digits_detail::loadEight(bytes));
+#endif
+}
+
+// The value of the first `count` (0 to 8) bytes from `bytes` on, all of them
+// digits, the first the most significant. All eight bytes are read.
+inline std::uint32_t digitsValue(const void* bytes, int count) {
+#if defined(__SSE2__)
+    __m128i values =
+        _mm_sub_epi8(_mm_loadl_epi64(static_cast<const __m128i*>(bytes)), _mm_set1_epi8('0'));
+    // Moved up by the missing digits: zeros lead, the bytes after the
+    // digits leave the word.
+    values = _mm_sll_epi64(values, _mm_cvtsi32_si128(8 * (8 - count)));
+    values = _mm_unpacklo_epi8(values, _mm_setzero_si128());
+    values = _mm_madd_epi16(values, _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10));
+    values = _mm_packs_epi32(values, values);
+    values = _mm_madd_epi16(values, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+    const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(values));
+    const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(values, 4)));
+    return high * 10000 + low;
+#else
+    return eight_digits_detail::digitsValueOfWord(eight_digits_detail::loadEight(bytes), count);
+#endif
 }

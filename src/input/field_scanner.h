@@ -103,9 +103,8 @@ template <typename Source>
             // time: all eight bytes are copied, the digits among them kept.
             if (length <= FIELD_MAX - 8) {
                 if (const unsigned char* run = source.ahead(8)) {
-                    const std::uint64_t word = loadEight(run);
-                    const int digits = leadingDigitCount(word);
-                    std::memcpy(text + length, &word, 8);
+                    const int digits = leadingDigitCount(run);
+                    std::memcpy(text + length, run, 8);
                     length += static_cast<std::size_t>(digits);
                     source.skip(static_cast<std::size_t>(digits));
                 }

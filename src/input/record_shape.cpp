@@ -1,5 +1,6 @@
 #include "input/record_shape.h"
 
+#include "input/byte_block.h"
 #include "input/digit_run.h"
 #include "input/eight_digits.h"
 #include "input/exact_decimal.h"
@@ -9,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr std::uint64_t ZEROS = 0x3030303030303030;
 
 // Digits of a channel before its point, and after it, that the memo takes:
 // values below 10^4 with at most eight decimals.
@@ -34,8 +33,12 @@ constexpr double INVERSE_POWERS_OF_TEN[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1
 // units of the double at x. Both doubles thus lie on the same side of every
 // boundary and round to the same single. The memo's own test walks the
 // digits near such boundaries.
-float singleOfDecimal(std::uint64_t mantissa, int fractionDigits, bool negative) {
-    const double magnitude = static_cast<double>(mantissa) * INVERSE_POWERS_OF_TEN[fractionDigits];
+float singleOfDecimal(std::uint32_t whole, std::uint32_t fraction, int fractionDigits,
+                      bool negative) {
+    // Both parts are below 2^53 and so is the sum: the double of m is exact.
+    const double mantissa = static_cast<double>(whole) * EXACT_POWERS_OF_TEN[fractionDigits] +
+                            static_cast<double>(fraction);
+    const double magnitude = mantissa * INVERSE_POWERS_OF_TEN[fractionDigits];
     return static_cast<float>(negative ? -magnitude : magnitude);
 }
 
@@ -85,18 +88,16 @@ bool RecordShape::learn(std::span<const unsigned char> record, const Channel& fi
     learned.channels_[0] = digits[0];
     learned.channels_[1] = digits[1];
     for (std::size_t i = 0; i < record.size(); ++i) {
-        const unsigned char byte = record[i];
-        const std::size_t word = i / 8;
-        const int shift = static_cast<int>(8 * (i % 8));
-        if (isDecimalDigit(byte)) {
-            learned.digitMask_[word] |= std::uint64_t{0x80} << shift;
+        const std::uint32_t bit = std::uint32_t{1} << (i % BLOCK_SIZE);
+        if (isDecimalDigit(record[i])) {
+            learned.digits_[i / BLOCK_SIZE] |= bit;
         } else {
-            learned.fixed_[word] |= std::uint64_t{byte} << shift;
-            learned.fixedMask_[word] |= std::uint64_t{0xFF} << shift;
+            learned.pattern_[i] = record[i];
+            learned.fixed_[i / BLOCK_SIZE] |= bit;
         }
     }
     // The memo must give back what the reader gave for the record it learned.
-    unsigned char copy[MAX_LENGTH + 8] = {};
+    unsigned char copy[MAX_LENGTH + BLOCK_SIZE] = {};
     std::memcpy(copy, record.data(), record.size());
     const Match again = learned.match({copy, sizeof copy});
     if (again.length != record.size() ||
@@ -108,25 +109,20 @@ bool RecordShape::learn(std::span<const unsigned char> record, const Channel& fi
 }
 
 float RecordShape::valueAt(const unsigned char* record, const Digits& digits) {
-    const std::uint64_t whole =
-        leadingDigitsValue(loadEight(record + digits.whole), digits.wholeCount);
-    const std::uint64_t fraction =
-        leadingDigitsValue(loadEight(record + digits.fraction), digits.fractionCount);
-    const std::uint64_t mantissa =
-        whole * digit_run_detail::POWERS_OF_TEN[digits.fractionCount] + fraction;
-    return singleOfDecimal(mantissa, digits.fractionCount, digits.negative);
+    return singleOfDecimal(digitsValue(record + digits.whole, digits.wholeCount),
+                           digitsValue(record + digits.fraction, digits.fractionCount),
+                           digits.fractionCount, digits.negative);
 }
 
 RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) const {
-    // Every word is loaded whole, and a channel's digits eight bytes at once.
-    if (length_ == 0 || bytes.size() < length_ + 8) return {};
+    // Every block is looked at whole, and a channel's digits eight bytes at
+    // once.
+    if (length_ == 0 || bytes.size() < length_ + BLOCK_SIZE) return {};
     const unsigned char* const record = bytes.data();
-    for (std::size_t i = 0; i < (length_ + 7) / 8; ++i) {
-        const std::uint64_t word = loadEight(record + 8 * i);
-        const std::uint64_t values = word ^ ZEROS;
-        // A byte above 9 sets its top bit; a carry can only add false alarms.
-        if ((((word ^ fixed_[i]) & fixedMask_[i]) |
-             (((values + 0x7676767676767676) | values) & digitMask_[i])) != 0)
+    for (std::size_t i = 0; i * BLOCK_SIZE < length_; ++i) {
+        const unsigned char* const block = record + i * BLOCK_SIZE;
+        if ((sameMask(block, pattern_ + i * BLOCK_SIZE) & fixed_[i]) != fixed_[i] ||
+            (digitMask(block) & digits_[i]) != digits_[i])
             return {};
     }
     return {length_, valueAt(record, channels_[0]), valueAt(record, channels_[1])};

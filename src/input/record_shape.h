@@ -47,15 +47,15 @@ class RecordShape {
         std::uint8_t fractionCount = 0;
         bool negative = false;
     };
-    static constexpr std::size_t WORDS = MAX_LENGTH / 8;
+    static constexpr std::size_t BLOCKS = MAX_LENGTH / 16;
 
     bool digitsOf(const Channel& channel, Digits& digits) const;
     static float valueAt(const unsigned char* record, const Digits& digits);
 
-    std::uint64_t fixed_[WORDS] = {};     // the bytes that must be the same
-    std::uint64_t fixedMask_[WORDS] = {}; // 0xFF where a byte must be the same
-    std::uint64_t digitMask_[WORDS] = {}; // 0x80 where a byte must be a digit
-    std::size_t length_ = 0;              // 0: nothing remembered
+    unsigned char pattern_[MAX_LENGTH] = {}; // the bytes that must be the same
+    std::uint32_t fixed_[BLOCKS] = {};       // per block, where they stand
+    std::uint32_t digits_[BLOCKS] = {};      // per block, where digits must stand
+    std::size_t length_ = 0;                 // 0: nothing remembered
     Digits channels_[2];
 };
 

@@ -1,5 +1,7 @@
 #include "input/text_input.h"
 
+#include "input/byte_block.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -146,35 +148,20 @@ const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
     return fetched() + (last - pairs) + 1;
 }
 
-namespace {
-
-// How many of the eight bytes of `word`, the first in the lowest byte, come
-// before the first CR (8 when none is a CR). The XOR turns every CR into a
-// zero byte; the lowest zero byte is found exactly, as a borrow can only
-// mark the bytes above it.
-int bytesBeforeCr(std::uint64_t word) {
-    constexpr std::uint64_t ONES = 0x0101010101010101;
-    const std::uint64_t crs = word ^ (ONES * CR);
-    return std::countr_zero((crs - ONES) & ~crs & (ONES * 0x80)) >> 3;
-}
-
-} // namespace
-
 unsigned char* TextInput::translate(std::size_t rawCount) {
     const unsigned char* in = raw_;
     const unsigned char* const end = raw_ + rawCount;
     unsigned char* out = fetched();
     // One pass writes every kept byte once: the bytes up to the next CR move
-    // eight at a time, and only a CR itself is looked at on its own.
+    // a block at a time, and only a CR itself is looked at on its own.
     while (in != end) {
-        if (std::endian::native == std::endian::little && end - in >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, in, sizeof word);
-            std::memcpy(out, &word, sizeof word);
-            const int kept = bytesBeforeCr(word);
+        if (static_cast<std::size_t>(end - in) >= BLOCK_SIZE) {
+            std::memcpy(out, in, BLOCK_SIZE);
+            const std::uint32_t crs = equalMask(in, CR);
+            const int kept = crs == 0 ? static_cast<int>(BLOCK_SIZE) : std::countr_zero(crs);
             in += kept;
             out += kept;
-            if (kept == 8) continue;
+            if (crs == 0) continue;
         } else if (*in != CR) {
             *out++ = *in++;
             continue;

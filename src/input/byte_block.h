@@ -1,0 +1,84 @@
+// Sixteen bytes of text looked at together: which of them are a given byte,
+// which are decimal digits, which equal the bytes of a pattern. Each answer
+// is a mask with bit i standing for byte i. Where the machine has SSE2
+// (every x86-64, and the 32-bit Windows build) each step takes a few
+// instructions; elsewhere the same step is done byte by byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+inline constexpr std::size_t BLOCK_SIZE = 16;
+
+namespace byte_block_detail {
+
+// The plain statement of each step, also the reference for the wide one.
+inline std::uint32_t equalMaskByBytes(const unsigned char* block, unsigned char byte) {
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
+        mask |= static_cast<std::uint32_t>(block[i] == byte) << i;
+    return mask;
+}
+
+inline std::uint32_t digitMaskByBytes(const unsigned char* block) {
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
+        mask |= static_cast<std::uint32_t>(block[i] >= '0' && block[i] <= '9') << i;
+    return mask;
+}
+
+inline std::uint32_t sameMaskByBytes(const unsigned char* block, const unsigned char* pattern) {
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
+        mask |= static_cast<std::uint32_t>(block[i] == pattern[i]) << i;
+    return mask;
+}
+
+#if defined(__SSE2__)
+inline __m128i load(const unsigned char* block) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+}
+
+inline std::uint32_t maskOf(__m128i bytes) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+}
+#endif
+
+} // namespace byte_block_detail
+
+// The bytes of the block that are `byte`.
+inline std::uint32_t equalMask(const unsigned char* block, unsigned char byte) {
+#if defined(__SSE2__)
+    using namespace byte_block_detail;
+    return maskOf(_mm_cmpeq_epi8(load(block), _mm_set1_epi8(static_cast<char>(byte))));
+#else
+    return byte_block_detail::equalMaskByBytes(block, byte);
+#endif
+}
+
+// The bytes of the block that are decimal digits.
+inline std::uint32_t digitMask(const unsigned char* block) {
+#if defined(__SSE2__)
+    using namespace byte_block_detail;
+    // A digit less '0' is 0 to 9; every other byte wraps or lies above.
+    const __m128i values = _mm_sub_epi8(load(block), _mm_set1_epi8('0'));
+    const __m128i aboveNine = _mm_subs_epu8(values, _mm_set1_epi8(9));
+    return maskOf(_mm_cmpeq_epi8(aboveNine, _mm_setzero_si128()));
+#else
+    return byte_block_detail::digitMaskByBytes(block);
+#endif
+}
+
+// The bytes of the block that equal the bytes of `pattern` at their places.
+inline std::uint32_t sameMask(const unsigned char* block, const unsigned char* pattern) {
+#if defined(__SSE2__)
+    using namespace byte_block_detail;
+    return maskOf(_mm_cmpeq_epi8(load(block), load(pattern)));
+#else
+    return byte_block_detail::sameMaskByBytes(block, pattern);
+#endif
+}

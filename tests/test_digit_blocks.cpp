@@ -1,0 +1,74 @@
+// The wide steps over eight and sixteen bytes against the plain byte by byte
+// statement of the same step, on bytes chosen to sit at the digit edges.
+#include "input/byte_block.h"
+#include "input/eight_digits.h"
+
+#include <array>
+#include <bit>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+// Digits mostly, and the bytes next to them in the code table.
+std::array<unsigned char, 16> edgyBytes(std::mt19937& random) {
+    static constexpr unsigned char NEIGHBOURS[] = {'/',  ':',  0x00, 0x0D, 0x0A, 0x80, 0xB0,
+                                                   0xB9, 0xFF, '.',  '-',  ' ',  0x89, 0x8A};
+    std::array<unsigned char, 16> bytes{};
+    for (unsigned char& byte : bytes) {
+        const unsigned pick = random() % 16;
+        byte = pick < 10 ? static_cast<unsigned char>('0' + pick)
+                         : NEIGHBOURS[random() % sizeof NEIGHBOURS];
+    }
+    return bytes;
+}
+
+int plainLeadingDigits(const unsigned char* bytes) {
+    int count = 0;
+    while (count < 8 && bytes[count] >= '0' && bytes[count] <= '9')
+        ++count;
+    return count;
+}
+
+std::uint32_t plainValue(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + static_cast<std::uint32_t>(bytes[i] - '0');
+    return value;
+}
+
+TEST(EightDigits, CountAndValueAsTheBytesSayOnEveryPath) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200000; ++round) {
+        const std::array<unsigned char, 16> bytes = edgyBytes(random);
+        const int count = plainLeadingDigits(bytes.data());
+        ASSERT_EQ(leadingDigitCount(bytes.data()), count) << round;
+        const std::uint64_t word = eight_digits_detail::loadEight(bytes.data());
+        if constexpr (std::endian::native == std::endian::little) {
+            ASSERT_EQ(eight_digits_detail::leadingDigitCountOfWord(word), count) << round;
+        }
+        for (int taken = 0; taken <= count; ++taken) {
+            const std::uint32_t value = plainValue(bytes.data(), taken);
+            ASSERT_EQ(digitsValue(bytes.data(), taken), value) << round << " " << taken;
+            if constexpr (std::endian::native == std::endian::little) {
+                ASSERT_EQ(eight_digits_detail::digitsValueOfWord(word, taken), value) << round;
+            }
+        }
+    }
+}
+
+TEST(ByteBlock, MasksAsTheBytesSay) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 100000; ++round) {
+        const std::array<unsigned char, 16> block = edgyBytes(random);
+        const std::array<unsigned char, 16> pattern = edgyBytes(random);
+        ASSERT_EQ(equalMask(block.data(), 0x0D),
+                  byte_block_detail::equalMaskByBytes(block.data(), 0x0D));
+        ASSERT_EQ(digitMask(block.data()), byte_block_detail::digitMaskByBytes(block.data()));
+        ASSERT_EQ(sameMask(block.data(), pattern.data()),
+                  byte_block_detail::sameMaskByBytes(block.data(), pattern.data()));
+        ASSERT_EQ(sameMask(block.data(), block.data()), 0xFFFFu);
+    }
+}
+
+} // namespace
