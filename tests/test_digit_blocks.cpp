@@ -2,6 +2,7 @@
 // statement of the same step, on bytes chosen to sit at the digit edges.
 #include "input/byte_block.h"
 #include "input/eight_digits.h"
+#include "input/record_shape.h"
 
 #include <array>
 #include <bit>
@@ -70,5 +71,34 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
         ASSERT_EQ(sameMask(block.data(), block.data()), 0xFFFFu);
     }
 }
+
+#if defined(__SSE2__)
+TEST(RecordShape, BothChannelsAtOnceGiveTheValuesOfOneAtATime) {
+    using namespace record_shape_detail;
+    std::mt19937 random(13);
+    std::array<unsigned char, 48> record{};
+    for (int round = 0; round < 200000; ++round) {
+        for (unsigned char& byte : record)
+            byte = static_cast<unsigned char>('0' + random() % 10);
+        const auto channel = [&random](std::uint8_t at) {
+            ChannelDigits digits;
+            digits.whole = at;
+            digits.wholeCount = static_cast<std::uint8_t>(random() % 5);
+            digits.fraction = static_cast<std::uint8_t>(at + digits.wholeCount + 1);
+            digits.fractionCount = static_cast<std::uint8_t>(random() % 9);
+            digits.negative = random() % 2 == 0;
+            return digits;
+        };
+        const ChannelDigits first = channel(static_cast<std::uint8_t>(random() % 8));
+        const ChannelDigits second = channel(static_cast<std::uint8_t>(16 + random() % 8));
+        const ChannelValues plain = valuesOneByOne(record.data(), first, second);
+        const ChannelValues wide = valuesTogether(record.data(), wideChannelsOf(first, second));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(wide.first),
+                  std::bit_cast<std::uint32_t>(plain.first));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(wide.second),
+                  std::bit_cast<std::uint32_t>(plain.second));
+    }
+}
+#endif
 
 } // namespace

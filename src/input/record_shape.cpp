@@ -7,6 +7,10 @@
 #include "input/number_value.h"
 
 #include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 namespace {
@@ -87,6 +91,7 @@ bool RecordShape::learn(std::span<const unsigned char> record, const Channel& fi
     learned.length_ = record.size();
     learned.channels_[0] = digits[0];
     learned.channels_[1] = digits[1];
+    learned.wide_ = record_shape_detail::wideChannelsOf(digits[0], digits[1]);
     for (std::size_t i = 0; i < record.size(); ++i) {
         const std::uint32_t bit = std::uint32_t{1} << (i % BLOCK_SIZE);
         if (isDecimalDigit(record[i])) {
@@ -108,11 +113,82 @@ bool RecordShape::learn(std::span<const unsigned char> record, const Channel& fi
     return true;
 }
 
-float RecordShape::valueAt(const unsigned char* record, const Digits& digits) {
-    return singleOfDecimal(digitsValue(record + digits.whole, digits.wholeCount),
-                           digitsValue(record + digits.fraction, digits.fractionCount),
-                           digits.fractionCount, digits.negative);
+namespace record_shape_detail {
+
+ChannelValues valuesOneByOne(const unsigned char* record, const ChannelDigits& first,
+                             const ChannelDigits& second) {
+    const auto valueOf = [record](const ChannelDigits& digits) {
+        return singleOfDecimal(digitsValue(record + digits.whole, digits.wholeCount),
+                               digitsValue(record + digits.fraction, digits.fractionCount),
+                               digits.fractionCount, digits.negative);
+    };
+    return {valueOf(first), valueOf(second)};
 }
+
+WideChannels wideChannelsOf(const ChannelDigits& first, const ChannelDigits& second) {
+    WideChannels wide;
+    const ChannelDigits* channels[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        const ChannelDigits& digits = *channels[i];
+        wide.offsets[2 * i] = digits.whole;
+        wide.offsets[2 * i + 1] = digits.fraction;
+        wide.shifts[2 * i] = 8 * (8 - std::uint64_t{digits.wholeCount});
+        wide.shifts[2 * i + 1] = 8 * (8 - std::uint64_t{digits.fractionCount});
+        wide.scales[i] = EXACT_POWERS_OF_TEN[digits.fractionCount];
+        wide.inverses[i] = INVERSE_POWERS_OF_TEN[digits.fractionCount];
+        wide.signs[i] = digits.negative ? -0.0 : 0.0;
+    }
+    return wide;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// A channel's digits as sixteen values 0 to 9: the whole part in the low
+// eight, the fraction in the high eight, each moved up behind leading zeros.
+__m128i digitValues(const unsigned char* record, const WideChannels& wide, int channel) {
+    const __m128i zeros = _mm_set1_epi8('0');
+    const auto part = [&](int which) {
+        const __m128i bytes = _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(record + wide.offsets[2 * channel + which]));
+        const __m128i shift =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&wide.shifts[2 * channel + which]));
+        return _mm_sll_epi64(_mm_sub_epi8(bytes, zeros), shift);
+    };
+    return _mm_unpacklo_epi64(part(0), part(1));
+}
+
+// Sixteen digit values to four numbers of four digits each.
+__m128i fourDigitNumbers(__m128i values) {
+    const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), tens);
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(values, _mm_setzero_si128()), tens);
+    return _mm_madd_epi16(_mm_packs_epi32(low, high),
+                          _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+}
+
+} // namespace
+
+ChannelValues valuesTogether(const unsigned char* record, const WideChannels& wide) {
+    // Lanes: first whole, first fraction, second whole, second fraction.
+    const __m128i parts =
+        _mm_madd_epi16(_mm_packs_epi32(fourDigitNumbers(digitValues(record, wide, 0)),
+                                       fourDigitNumbers(digitValues(record, wide, 1))),
+                       _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+    const __m128d firstParts = _mm_cvtepi32_pd(parts);
+    const __m128d secondParts = _mm_cvtepi32_pd(_mm_srli_si128(parts, 8));
+    const __m128d wholes = _mm_unpacklo_pd(firstParts, secondParts);
+    const __m128d fractions = _mm_unpackhi_pd(firstParts, secondParts);
+    // The same operations as singleOfDecimal, for both channels side by side.
+    const __m128d magnitudes =
+        _mm_mul_pd(_mm_add_pd(_mm_mul_pd(wholes, _mm_loadu_pd(wide.scales)), fractions),
+                   _mm_loadu_pd(wide.inverses));
+    const __m128 singles = _mm_cvtpd_ps(_mm_xor_pd(magnitudes, _mm_loadu_pd(wide.signs)));
+    return {_mm_cvtss_f32(singles), _mm_cvtss_f32(_mm_shuffle_ps(singles, singles, 1))};
+}
+#endif
+
+} // namespace record_shape_detail
 
 RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) const {
     // Every block is looked at whole, and a channel's digits eight bytes at
@@ -121,11 +197,19 @@ RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) cons
     const unsigned char* const record = bytes.data();
     for (std::size_t i = 0; i * BLOCK_SIZE < length_; ++i) {
         const unsigned char* const block = record + i * BLOCK_SIZE;
-        if ((sameMask(block, pattern_ + i * BLOCK_SIZE) & fixed_[i]) != fixed_[i] ||
-            (digitMask(block) & digits_[i]) != digits_[i])
+        // The two kinds of place are apart, so one comparison checks both.
+        if (((sameMask(block, pattern_ + i * BLOCK_SIZE) & fixed_[i]) |
+             (digitMask(block) & digits_[i])) != (fixed_[i] | digits_[i]))
             return {};
     }
-    return {length_, valueAt(record, channels_[0]), valueAt(record, channels_[1])};
+#if defined(__SSE2__)
+    const record_shape_detail::ChannelValues values =
+        record_shape_detail::valuesTogether(record, wide_);
+#else
+    const record_shape_detail::ChannelValues values =
+        record_shape_detail::valuesOneByOne(record, channels_[0], channels_[1]);
+#endif
+    return {length_, values.first, values.second};
 }
 
 RecordShape::Match RecordShapes::match(std::span<const unsigned char> bytes) {

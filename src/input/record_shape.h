@@ -12,6 +12,46 @@
 #include <cstdint>
 #include <span>
 
+namespace record_shape_detail {
+
+// Where a channel's digits stand in a record, before and after its point:
+// at most four before it and eight after it.
+struct ChannelDigits {
+    std::uint8_t whole = 0;
+    std::uint8_t wholeCount = 0;
+    std::uint8_t fraction = 0;
+    std::uint8_t fractionCount = 0;
+    bool negative = false;
+};
+
+struct ChannelValues {
+    float first;
+    float second;
+};
+
+// Both channels' values from their digits, one channel after the other; the
+// plain statement of the step.
+ChannelValues valuesOneByOne(const unsigned char* record, const ChannelDigits& first,
+                             const ChannelDigits& second);
+
+// What the wide step needs of both channels, worked out once per shape.
+struct WideChannels {
+    std::uint8_t offsets[4] = {};    // first whole, first fraction, second whole, second fraction
+    std::uint64_t shifts[4] = {};    // bits each part moves up by, behind leading zeros
+    double scales[2] = {1.0, 1.0};   // 10^k per channel
+    double inverses[2] = {1.0, 1.0}; // the double nearest 10^-k
+    double signs[2] = {0.0, 0.0};    // -0.0 for a negative channel
+};
+WideChannels wideChannelsOf(const ChannelDigits& first, const ChannelDigits& second);
+
+#if defined(__SSE2__)
+// The same values as valuesOneByOne, both channels at once in SSE2
+// registers. Eight bytes from each part's first digit on must be readable.
+ChannelValues valuesTogether(const unsigned char* record, const WideChannels& channels);
+#endif
+
+} // namespace record_shape_detail
+
 class RecordShape {
   public:
     // Longest record remembered, in bytes; a multiple of eight.
@@ -39,24 +79,17 @@ class RecordShape {
     Match match(std::span<const unsigned char> bytes) const;
 
   private:
-    // Where a channel's digits stand, before and after its point.
-    struct Digits {
-        std::uint8_t whole = 0;
-        std::uint8_t wholeCount = 0;
-        std::uint8_t fraction = 0;
-        std::uint8_t fractionCount = 0;
-        bool negative = false;
-    };
     static constexpr std::size_t BLOCKS = MAX_LENGTH / 16;
 
+    using Digits = record_shape_detail::ChannelDigits;
     bool digitsOf(const Channel& channel, Digits& digits) const;
-    static float valueAt(const unsigned char* record, const Digits& digits);
 
     unsigned char pattern_[MAX_LENGTH] = {}; // the bytes that must be the same
     std::uint32_t fixed_[BLOCKS] = {};       // per block, where they stand
     std::uint32_t digits_[BLOCKS] = {};      // per block, where digits must stand
     std::size_t length_ = 0;                 // 0: nothing remembered
     Digits channels_[2];
+    record_shape_detail::WideChannels wide_;
 };
 
 // The shapes of the last few records that could be remembered. Samples take
