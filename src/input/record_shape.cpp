@@ -212,24 +212,30 @@ RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) cons
     return {length_, values.first, values.second};
 }
 
+std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
+    const std::uint32_t digits = digitMask(bytes) | digitMask(bytes + BLOCK_SIZE) << BLOCK_SIZE;
+    const std::uint32_t lineEnds = equalMask(bytes, '\n') | equalMask(bytes + BLOCK_SIZE, '\n')
+                                                                << BLOCK_SIZE;
+    // Up to the first line end the bytes belong to the record; past it they
+    // may not, so the key does not look there.
+    const std::uint32_t firstLineEnd = lineEnds & (0 - lineEnds);
+    const std::uint32_t own = firstLineEnd == 0 ? ~std::uint32_t{0} : (firstLineEnd << 1) - 1;
+    const std::uint32_t key = (digits & own) | firstLineEnd;
+    return (key * 0x9E3779B1U) >> (32 - SLOT_BITS);
+}
+
 RecordShape::Match RecordShapes::match(std::span<const unsigned char> bytes) {
-    if (misses_ >= MISSES_BEFORE_PAUSE) return {};
-    for (std::size_t tried = 0; tried < COUNT; ++tried) {
-        const std::size_t which = (last_ + tried) % COUNT;
-        if (const RecordShape::Match found = shapes_[which].match(bytes); found.length != 0) {
-            last_ = which;
-            misses_ = 0;
-            return found;
-        }
-    }
-    ++misses_;
-    return {};
+    if (misses_ >= MISSES_BEFORE_PAUSE || bytes.size() < KEY_BYTES) return {};
+    const RecordShape::Match found = shapes_[slotOf(bytes.data())].match(bytes);
+    misses_ = found.length != 0 ? 0 : misses_ + 1;
+    return found;
 }
 
 void RecordShapes::learn(std::span<const unsigned char> record, const RecordShape::Channel& first,
                          const RecordShape::Channel& second) {
-    if (!shapes_[next_].learn(record, first, second)) return;
-    last_ = next_;
-    next_ = (next_ + 1) % COUNT;
-    misses_ = 0;
+    if (record.size() > RecordShape::MAX_LENGTH) return;
+    // The key reads whole blocks, which a short record does not fill.
+    unsigned char copy[RecordShape::MAX_LENGTH] = {};
+    std::memcpy(copy, record.data(), record.size());
+    if (shapes_[slotOf(copy)].learn(record, first, second)) misses_ = 0;
 }

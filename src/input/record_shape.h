@@ -92,9 +92,12 @@ class RecordShape {
     record_shape_detail::WideChannels wide_;
 };
 
-// The shapes of the last few records that could be remembered. Samples take
-// either sign at random, so a file's lines come in a few shapes; a file
-// whose lines have none that repeats costs one quick test per record.
+// The shapes of the last records that could be remembered, each in a slot
+// chosen by a key from its first bytes: where the digits and the first line
+// end stand. Samples take either sign at random, so a file's lines come in
+// a few shapes, and the key picks the one that may fit without trying the
+// others. A file whose lines have no shape that repeats costs one quick
+// test per record.
 class RecordShapes {
   public:
     RecordShape::Match match(std::span<const unsigned char> bytes);
@@ -102,13 +105,16 @@ class RecordShapes {
                const RecordShape::Channel& second);
 
   private:
-    static constexpr std::size_t COUNT = 4;
+    static constexpr unsigned SLOT_BITS = 6;
+    // Bytes a key is taken from; a record has at least these at hand when
+    // a shape can fit it.
+    static constexpr std::size_t KEY_BYTES = 32;
     // After this many records in a row that no shape served, the shapes are
     // tried again only once a new one has been learned.
     static constexpr unsigned MISSES_BEFORE_PAUSE = 16;
 
-    RecordShape shapes_[COUNT];
-    std::size_t next_ = 0;                  // where the next shape learned goes
-    std::size_t last_ = 0;                  // the shape that served last, tried first
+    static std::size_t slotOf(const unsigned char* bytes);
+
+    RecordShape shapes_[std::size_t{1} << SLOT_BITS];
     unsigned misses_ = MISSES_BEFORE_PAUSE; // nothing learned yet
 };

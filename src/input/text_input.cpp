@@ -152,24 +152,31 @@ unsigned char* TextInput::translate(std::size_t rawCount) {
     const unsigned char* in = raw_;
     const unsigned char* const end = raw_ + rawCount;
     unsigned char* out = fetched();
-    // One pass writes every kept byte once: the bytes up to the next CR move
-    // a block at a time, and only a CR itself is looked at on its own.
-    while (in != end) {
-        if (static_cast<std::size_t>(end - in) >= BLOCK_SIZE) {
-            std::memcpy(out, in, BLOCK_SIZE);
-            const std::uint32_t crs = equalMask(in, CR);
-            const int kept = crs == 0 ? static_cast<int>(BLOCK_SIZE) : std::countr_zero(crs);
-            in += kept;
-            out += kept;
-            if (crs == 0) continue;
-        } else if (*in != CR) {
-            *out++ = *in++;
+    // A CR is dropped when an LF follows it; every other byte is kept.
+    const auto keepOne = [&in, &out, end] {
+        *out = *in;
+        out += *in == CR && in + 1 != end && in[1] == LF ? 0 : 1;
+        ++in;
+    };
+    // One pass takes the bytes sixteen at a time: a block with one CR LF
+    // pair among its bytes is written as the bytes before the CR and, by a
+    // second store over the rest, the bytes after it. No branch depends on
+    // where in a block the line ends fall.
+    while (end - in > static_cast<std::ptrdiff_t>(2 * BLOCK_SIZE)) {
+        const std::uint32_t pairs = equalMask(in, CR) & equalMask(in + 1, LF);
+        if ((pairs & (pairs - 1)) != 0) {
+            // Several pairs in one block (empty lines): byte by byte.
+            for (const unsigned char* const stop = in + BLOCK_SIZE; in < stop;)
+                keepOne();
             continue;
         }
-        // A CR is dropped when an LF follows it.
-        *out = CR;
-        out += in + 1 != end && in[1] == LF ? 0 : 1;
-        ++in;
+        const int at = pairs == 0 ? static_cast<int>(BLOCK_SIZE) : std::countr_zero(pairs);
+        std::memcpy(out, in, BLOCK_SIZE);
+        std::memcpy(out + at, in + at + 1, BLOCK_SIZE);
+        in += BLOCK_SIZE;
+        out += BLOCK_SIZE - (pairs != 0 ? 1 : 0);
     }
+    while (in != end)
+        keepOne();
     return out;
 }
