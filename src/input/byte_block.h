@@ -39,8 +39,8 @@ inline std::uint32_t sameMaskByBytes(const unsigned char* block, const unsigned 
 }
 
 #if defined(__SSE2__)
-inline __m128i load(const unsigned char* block) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+inline __m128i load(const void* block) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(block));
 }
 
 inline std::uint32_t maskOf(__m128i bytes) {

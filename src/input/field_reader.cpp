@@ -4,6 +4,8 @@
 #include "input/field_scanner.h"
 #include "input/number_value.h"
 
+#include <cstring>
+
 FieldReader::Channels FieldReader::readChannels() {
     if (input_ == nullptr) return {};
     const std::span<const unsigned char> window = input_->window();
@@ -39,7 +41,11 @@ float FieldReader::readSingle() {
 }
 
 FieldText FieldReader::nextField() {
-    return scanNext();
+    // The scan may leave bytes past the end of the text; a text handed out
+    // holds zeros there, as a new one does.
+    FieldText field = scanNext();
+    std::memset(field.text + field.length, 0, sizeof field.text - field.length);
+    return field;
 }
 
 const FieldText& FieldReader::scanNext() {

@@ -60,7 +60,8 @@ constexpr std::array<ByteClass, 258> makeByteClasses() {
 inline constexpr std::array<ByteClass, 258> BYTE_CLASSES = makeByteClasses();
 
 inline ByteClass classOf(int byte) {
-    return BYTE_CLASSES[static_cast<std::size_t>(byte + 2)];
+    // INPUT_END and RAN_OUT wrap round to the first two entries.
+    return BYTE_CLASSES[static_cast<std::size_t>(byte) + 2];
 }
 
 inline bool isBlank(int byte) {

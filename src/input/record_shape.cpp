@@ -128,7 +128,7 @@ ChannelValues valuesOneByOne(const unsigned char* record, const ChannelDigits& f
 WideChannels wideChannelsOf(const ChannelDigits& first, const ChannelDigits& second) {
     WideChannels wide;
     const ChannelDigits* channels[2] = {&first, &second};
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         const ChannelDigits& digits = *channels[i];
         wide.offsets[2 * i] = digits.whole;
         wide.offsets[2 * i + 1] = digits.fraction;
@@ -146,14 +146,15 @@ namespace {
 
 // A channel's digits as sixteen values 0 to 9: the whole part in the low
 // eight, the fraction in the high eight, each moved up behind leading zeros.
-__m128i digitValues(const unsigned char* record, const WideChannels& wide, int channel) {
+__m128i digitValues(const unsigned char* record, const WideChannels& wide, std::size_t channel) {
     const __m128i zeros = _mm_set1_epi8('0');
-    const auto part = [&](int which) {
-        const __m128i bytes = _mm_loadl_epi64(
-            reinterpret_cast<const __m128i*>(record + wide.offsets[2 * channel + which]));
-        const __m128i shift =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&wide.shifts[2 * channel + which]));
-        return _mm_sll_epi64(_mm_sub_epi8(bytes, zeros), shift);
+    const auto eightBytes = [](const void* bytes) {
+        return _mm_loadl_epi64(static_cast<const __m128i*>(bytes));
+    };
+    const auto part = [&](std::size_t which) {
+        const std::size_t at = 2 * channel + which;
+        return _mm_sll_epi64(_mm_sub_epi8(eightBytes(record + wide.offsets[at]), zeros),
+                             eightBytes(&wide.shifts[at]));
     };
     return _mm_unpacklo_epi64(part(0), part(1));
 }

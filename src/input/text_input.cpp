@@ -166,7 +166,8 @@ unsigned char* TextInput::translate(std::size_t rawCount) {
         const std::uint32_t pairs = equalMask(in, CR) & equalMask(in + 1, LF);
         if ((pairs & (pairs - 1)) != 0) {
             // Several pairs in one block (empty lines): byte by byte.
-            for (const unsigned char* const stop = in + BLOCK_SIZE; in < stop;)
+            const unsigned char* const stop = in + BLOCK_SIZE;
+            while (in < stop)
                 keepOne();
             continue;
         }
