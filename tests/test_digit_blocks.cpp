@@ -1,13 +1,14 @@
 // The wide steps over eight and sixteen bytes against the plain byte by byte
 // statement of the same step, on bytes chosen to sit at the digit edges.
 #include "input/byte_block.h"
+#include "input/channel_values.h"
 #include "input/eight_digits.h"
-#include "input/record_shape.h"
 
 #include <array>
 #include <bit>
 #include <gtest/gtest.h>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -72,9 +73,23 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
     }
 }
 
+TEST(ByteBlock, FindsTheFirstByteOrNone) {
+    std::mt19937 random(17);
+    std::vector<unsigned char> bytes(100);
+    for (int round = 0; round < 20000; ++round) {
+        for (unsigned char& byte : bytes)
+            byte = static_cast<unsigned char>(random() % 40);
+        const std::size_t size = random() % bytes.size();
+        std::size_t first = 0;
+        while (first < size && bytes[first] != 0x1A)
+            ++first;
+        ASSERT_EQ(findByte(bytes.data(), size, 0x1A), first) << round;
+    }
+}
+
 #if defined(__SSE2__)
 TEST(RecordShape, BothChannelsAtOnceGiveTheValuesOfOneAtATime) {
-    using namespace record_shape_detail;
+    using namespace channel_values;
     std::mt19937 random(13);
     std::array<unsigned char, 48> record{};
     for (int round = 0; round < 200000; ++round) {

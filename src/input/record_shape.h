@@ -6,51 +6,13 @@
 // taken from the digits at the known places.
 #pragma once
 
+#include "input/byte_block.h"
+#include "input/channel_values.h"
 #include "input/field_text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-namespace record_shape_detail {
-
-// Where a channel's digits stand in a record, before and after its point:
-// at most four before it and eight after it.
-struct ChannelDigits {
-    std::uint8_t whole = 0;
-    std::uint8_t wholeCount = 0;
-    std::uint8_t fraction = 0;
-    std::uint8_t fractionCount = 0;
-    bool negative = false;
-};
-
-struct ChannelValues {
-    float first;
-    float second;
-};
-
-// Both channels' values from their digits, one channel after the other; the
-// plain statement of the step.
-ChannelValues valuesOneByOne(const unsigned char* record, const ChannelDigits& first,
-                             const ChannelDigits& second);
-
-// What the wide step needs of both channels, worked out once per shape.
-struct WideChannels {
-    std::uint8_t offsets[4] = {};    // first whole, first fraction, second whole, second fraction
-    std::uint64_t shifts[4] = {};    // bits each part moves up by, behind leading zeros
-    double scales[2] = {1.0, 1.0};   // 10^k per channel
-    double inverses[2] = {1.0, 1.0}; // the double nearest 10^-k
-    double signs[2] = {0.0, 0.0};    // -0.0 for a negative channel
-};
-WideChannels wideChannelsOf(const ChannelDigits& first, const ChannelDigits& second);
-
-#if defined(__SSE2__)
-// The same values as valuesOneByOne, both channels at once in SSE2
-// registers. Eight bytes from each part's first digit on must be readable.
-ChannelValues valuesTogether(const unsigned char* record, const WideChannels& channels);
-#endif
-
-} // namespace record_shape_detail
 
 class RecordShape {
   public:
@@ -81,7 +43,7 @@ class RecordShape {
   private:
     static constexpr std::size_t BLOCKS = MAX_LENGTH / 16;
 
-    using Digits = record_shape_detail::ChannelDigits;
+    using Digits = channel_values::ChannelDigits;
     bool digitsOf(const Channel& channel, Digits& digits) const;
 
     unsigned char pattern_[MAX_LENGTH] = {}; // the bytes that must be the same
@@ -89,7 +51,7 @@ class RecordShape {
     std::uint32_t digits_[BLOCKS] = {};      // per block, where digits must stand
     std::size_t length_ = 0;                 // 0: nothing remembered
     Digits channels_[2];
-    record_shape_detail::WideChannels wide_;
+    channel_values::WideChannels wide_;
 };
 
 // The shapes of the last records that could be remembered, each in a slot
@@ -118,3 +80,45 @@ class RecordShapes {
     RecordShape shapes_[std::size_t{1} << SLOT_BITS];
     unsigned misses_ = MISSES_BEFORE_PAUSE; // nothing learned yet
 };
+
+// Called for every record, so defined here to be inlined into the reader.
+
+inline RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) const {
+    // Every block is looked at whole, and a channel's digits eight bytes at
+    // once.
+    if (length_ == 0 || bytes.size() < length_ + BLOCK_SIZE) return {};
+    const unsigned char* const record = bytes.data();
+    for (std::size_t i = 0; i * BLOCK_SIZE < length_; ++i) {
+        const unsigned char* const block = record + i * BLOCK_SIZE;
+        // The two kinds of place are apart, so one comparison checks both.
+        if (((sameMask(block, pattern_ + i * BLOCK_SIZE) & fixed_[i]) |
+             (digitMask(block) & digits_[i])) != (fixed_[i] | digits_[i]))
+            return {};
+    }
+#if defined(__SSE2__)
+    const channel_values::ChannelValues values = channel_values::valuesTogether(record, wide_);
+#else
+    const channel_values::ChannelValues values =
+        channel_values::valuesOneByOne(record, channels_[0], channels_[1]);
+#endif
+    return {length_, values.first, values.second};
+}
+
+inline std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
+    const std::uint32_t digits = digitMask(bytes) | digitMask(bytes + BLOCK_SIZE) << BLOCK_SIZE;
+    const std::uint32_t lineEnds = equalMask(bytes, '\n') | equalMask(bytes + BLOCK_SIZE, '\n')
+                                                                << BLOCK_SIZE;
+    // Up to the first line end the bytes belong to the record; past it they
+    // may not, so the key does not look there.
+    const std::uint32_t firstLineEnd = lineEnds & (0 - lineEnds);
+    const std::uint32_t own = firstLineEnd == 0 ? ~std::uint32_t{0} : (firstLineEnd << 1) - 1;
+    const std::uint32_t key = (digits & own) | firstLineEnd;
+    return (key * 0x9E3779B1U) >> (32 - SLOT_BITS);
+}
+
+inline RecordShape::Match RecordShapes::match(std::span<const unsigned char> bytes) {
+    if (misses_ >= MISSES_BEFORE_PAUSE || bytes.size() < KEY_BYTES) return {};
+    const RecordShape::Match found = shapes_[slotOf(bytes.data())].match(bytes);
+    misses_ = found.length != 0 ? 0 : misses_ + 1;
+    return found;
+}
