@@ -8,7 +8,6 @@
 #include <bit>
 #include <gtest/gtest.h>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -70,20 +69,6 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
         ASSERT_EQ(sameMask(block.data(), pattern.data()),
                   byte_block_detail::sameMaskByBytes(block.data(), pattern.data()));
         ASSERT_EQ(sameMask(block.data(), block.data()), 0xFFFFu);
-    }
-}
-
-TEST(ByteBlock, FindsTheFirstByteOrNone) {
-    std::mt19937 random(17);
-    std::vector<unsigned char> bytes(100);
-    for (int round = 0; round < 20000; ++round) {
-        for (unsigned char& byte : bytes)
-            byte = static_cast<unsigned char>(random() % 40);
-        const std::size_t size = random() % bytes.size();
-        std::size_t first = 0;
-        while (first < size && bytes[first] != 0x1A)
-            ++first;
-        ASSERT_EQ(findByte(bytes.data(), size, 0x1A), first) << round;
     }
 }
 

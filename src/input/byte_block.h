@@ -5,7 +5,6 @@
 // instructions; elsewhere the same step is done byte by byte.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -82,18 +81,4 @@ inline std::uint32_t sameMask(const unsigned char* block, const unsigned char* p
 #else
     return byte_block_detail::sameMaskByBytes(block, pattern);
 #endif
-}
-
-// Where the first `byte` stands among the `size` bytes from `bytes` on, or
-// `size` when none is. The C runtime's own search is slow on some hosts, and
-// this one runs over every byte of the input.
-inline std::size_t findByte(const unsigned char* bytes, std::size_t size, unsigned char byte) {
-    std::size_t at = 0;
-    for (; size - at >= BLOCK_SIZE; at += BLOCK_SIZE) {
-        if (const std::uint32_t found = equalMask(bytes + at, byte); found != 0)
-            return at + static_cast<std::size_t>(std::countr_zero(found));
-    }
-    for (; at < size && bytes[at] != byte; ++at) {
-    }
-    return at;
 }

@@ -104,10 +104,9 @@ bool TextInput::fetch() {
     } else if (got == 0) {
         sourceDone_ = true;
     } else {
-        const auto fetchedCount = static_cast<std::size_t>(got);
-        const std::size_t ctrlZ = findByte(fresh, fetchedCount, CTRL_Z);
-        if (ctrlZ != fetchedCount) {
-            count += ctrlZ;
+        const void* ctrlZ = std::memchr(fresh, CTRL_Z, static_cast<std::size_t>(got));
+        if (ctrlZ != nullptr) {
+            count += static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - fresh);
             stoppedAtCtrlZ_ = true;
             sourceDone_ = true;
         } else {
