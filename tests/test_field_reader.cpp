@@ -1,4 +1,6 @@
+#include "frame.h"
 #include "input/field_reader.h"
+#include "record_cases.h"
 #include "scratch_dir.h"
 
 #include <bit>
@@ -11,68 +13,43 @@
 
 namespace {
 
-struct Record {
-    double leading;
-    float first;
-    float second;
-    bool operator==(const Record&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Record& r) {
-    return out << '(' << r.leading << ", " << r.first << ", " << r.second << ')';
-}
-
-// Reads the text the way the conversion run does: records until the end test.
-std::vector<Record> readRecords(std::string_view text) {
-    ScratchDir dir;
-    TextInput input;
-    EXPECT_TRUE(input.open(dir.write("in.txt", text)));
-    FieldReader reader;
-    std::vector<Record> records;
-    while (!input.atEnd() && records.size() < 1000) {
-        reader.beginRecord(input);
-        Record r{};
-        r.leading = reader.readDouble();
-        r.first = reader.readSingle();
-        r.second = reader.readSingle();
-        records.push_back(r);
+// An input holding `text`, with a reader bound to it: the set-up of every
+// case here.
+class ReaderOver {
+  public:
+    explicit ReaderOver(std::string_view text, std::size_t fetchSize = FETCH_SIZE)
+        : input_(fetchSize) {
+        EXPECT_TRUE(input_.open(dir_.write("in.txt", text)));
+        reader_.beginRecord(input_);
     }
-    input.close();
-    return records;
-}
 
-struct RecordCase {
-    std::string text;
-    std::vector<Record> records;
+    FieldReader& reader() { return reader_; }
+    TextInput& input() { return input_; }
+
+  private:
+    ScratchDir dir_;
+    TextInput input_;
+    FieldReader reader_;
 };
+
+// Reads the text the way the conversion run does: whole records until the
+// end test, each turned into its frame.
+std::vector<std::array<int, 2>> readFrames(std::string_view text, std::size_t fetchSize) {
+    ReaderOver over(text, fetchSize);
+    std::vector<std::array<int, 2>> frames;
+    while (!over.input().atEnd() && frames.size() < 100000) {
+        over.reader().beginRecord(over.input());
+        const FieldReader::Channels channels = over.reader().readChannels();
+        frames.push_back({encodeChannel(channels.first), encodeChannel(channels.second)});
+    }
+    return frames;
+}
 
 TEST(FieldReader, SplitsTheStreamIntoRecordsOfThreeFieldsRegardlessOfLines) {
-    const std::string seventyDigits(70, '7');
-    const RecordCase cases[] = {
-        {"1 2 3\n4,5,6\n", {{1, 2, 3}, {4, 5, 6}}},
-        {"1 , 2 ,3\n", {{1, 2, 3}}},
-        {"1,,3\n", {{1, 0, 3}}},
-        {"1 2 3 4\n", {{1, 2, 3}, {4, 0, 0}}},
-        {"1 2\n3\n", {{1, 2, 3}}},
-        {"1,2,3, \n4,5,6\n", {{1, 2, 3}, {0, 4, 5}, {6, 0, 0}}},
-        {"1 2 3\n\n", {{1, 2, 3}, {0, 0, 0}}},
-        {"1 2 3\n  ", {{1, 2, 3}, {0, 0, 0}}},
-        {"1 2", {{1, 2, 0}}},
-        {"1 2 3\r4 5 6\r", {{1, 2, 3}, {4, 5, 6}}},
-        {"1 2 3\r\r4 5 6", {{1, 2, 3}, {0, 4, 5}, {6, 0, 0}}},
-        {"1\t2\t3\n", {{1, 2, 3}}},
-        {"\"1\n2 3\n", {{1, 2, 3}}},
-        {"- 7 8\n", {{0, 7, 8}}},
-        {seventyDigits + "\n", {{std::stod(seventyDigits.substr(0, 67)), 777, 0}}},
-        {"", {}},
-        {"\n", {{0, 0, 0}}},
-        {"0 0.5 -1\r\n", {{0, 0.5f, -1}}},
-        {"1 2 3\r\n\x1A"
-         "4 5 6\r\n",
-         {{1, 2, 3}}},
-    };
-    for (const RecordCase& c : cases) {
-        EXPECT_EQ(readRecords(c.text), c.records) << testing::PrintToString(c.text);
+    for (const RecordCase& c : recordCases()) {
+        for (const std::size_t fetchSize : {std::size_t{1}, std::size_t{7}, FETCH_SIZE})
+            EXPECT_EQ(readFrames(c.text, fetchSize), c.frames)
+                << c.title << " at fetch size " << fetchSize;
     }
 }
 
@@ -83,14 +60,10 @@ struct SplitCase {
 
 std::vector<FieldText> readFields(std::string_view text, std::size_t count,
                                   std::size_t fetchSize = FETCH_SIZE) {
-    ScratchDir dir;
-    TextInput input(fetchSize);
-    EXPECT_TRUE(input.open(dir.write("in.txt", text)));
-    FieldReader reader;
-    reader.beginRecord(input);
+    ReaderOver over(text, fetchSize);
     std::vector<FieldText> fields;
     for (std::size_t i = 0; i < count; ++i)
-        fields.push_back(reader.nextField());
+        fields.push_back(over.reader().nextField());
     return fields;
 }
 
@@ -157,18 +130,14 @@ TEST(FieldReader, MarksFloatingFieldsOnlyBeforeAnAmpersand) {
 }
 
 TEST(FieldReader, AtTheEndEveryFieldIsEmpty) {
-    ScratchDir dir;
-    TextInput input;
-    ASSERT_TRUE(input.open(dir.write("in.txt", "5")));
-    FieldReader reader;
-    reader.beginRecord(input);
-    EXPECT_EQ(reader.readDouble(), 5.0);
+    ReaderOver over("5");
+    EXPECT_EQ(over.reader().readDouble(), 5.0);
     for (int i = 0; i < 3; ++i) {
-        const FieldText field = reader.nextField();
+        const FieldText field = over.reader().nextField();
         EXPECT_EQ(field.length, 0u);
         EXPECT_FALSE(field.isFloating);
     }
-    EXPECT_TRUE(input.atEnd());
+    EXPECT_TRUE(over.input().atEnd());
 }
 
 TEST(FieldReader, AnUnboundReaderYieldsZeros) {
@@ -228,11 +197,8 @@ TEST(FieldReader, ChoosesTheConversionByTheFieldText) {
     };
     for (const ValueCase& c : cases) {
         for (int target = 0; target < 2; ++target) {
-            ScratchDir dir;
-            TextInput input;
-            ASSERT_TRUE(input.open(dir.write("in.txt", c.field)));
-            FieldReader reader;
-            reader.beginRecord(input);
+            ReaderOver over(c.field);
+            FieldReader& reader = over.reader();
             if (target == 0) {
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(reader.readDouble()),
                           std::bit_cast<std::uint64_t>(c.asDouble))
@@ -251,13 +217,9 @@ TEST(FieldReader, KeepsTheSignOfZeroAsTheTextSaysIt) {
         {"-0", false}, {"-0.0", true}, {"-.", true}, {"x.5", false}, {"0.0", false},
     };
     for (const auto& [text, negative] : cases) {
-        ScratchDir dir;
-        TextInput input;
-        ASSERT_TRUE(input.open(dir.write("in.txt", text + " " + text)));
-        FieldReader reader;
-        reader.beginRecord(input);
-        const double d = reader.readDouble();
-        const float s = reader.readSingle();
+        ReaderOver over(text + " " + text);
+        const double d = over.reader().readDouble();
+        const float s = over.reader().readSingle();
         EXPECT_EQ(d, 0.0) << text;
         EXPECT_EQ(std::signbit(d), negative) << text;
         EXPECT_EQ(std::signbit(s), negative) << text;
@@ -265,11 +227,8 @@ TEST(FieldReader, KeepsTheSignOfZeroAsTheTextSaysIt) {
 }
 
 TEST(FieldReader, APlainNanReachesSinglePrecisionAsTheNegativeQuietNan) {
-    ScratchDir dir;
-    TextInput input;
-    ASSERT_TRUE(input.open(dir.write("in.txt", "nan.  +nan(1)e -NaN.")));
-    FieldReader reader;
-    reader.beginRecord(input);
+    ReaderOver over("nan.  +nan(1)e -NaN.");
+    FieldReader& reader = over.reader();
     EXPECT_EQ(std::bit_cast<std::uint64_t>(reader.readDouble()), 0xFFF8000000000000u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(reader.readSingle()), 0xFFC00000u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(reader.readSingle()), 0xFFC00000u);

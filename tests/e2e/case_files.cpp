@@ -46,6 +46,13 @@ std::string report(std::string_view inputName, long long records) {
     return std::string(inputName) + "\r\n " + std::to_string(records) + " samples\r\n";
 }
 
+void expectSuccess(const ChildResult& run) {
+    ASSERT_EQ(run.startFailure, "");
+    ASSERT_FALSE(run.timedOut) << "the run did not end";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+}
+
 ::testing::AssertionResult isOneLineNaming(const std::string& err, std::string_view name) {
     if (err.empty() || err.back() != '\n' || err.find('\n') != err.size() - 1)
         return ::testing::AssertionFailure() << "not one line: \"" << err << "\"";

@@ -2,6 +2,8 @@
 // program is expected to produce.
 #pragma once
 
+#include "child_process.h"
+
 #include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -30,6 +32,10 @@ std::string frames(std::initializer_list<std::array<int, 2>> samples);
 
 // Standard output of a run: the input name, then the record count.
 std::string report(std::string_view inputName, long long records);
+
+// A run that started, ended by itself with status 0 and wrote nothing on
+// standard error.
+void expectSuccess(const ChildResult& run);
 
 // Standard error holding exactly one line, which mentions `name`.
 ::testing::AssertionResult isOneLineNaming(const std::string& err, std::string_view name);

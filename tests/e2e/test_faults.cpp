@@ -28,13 +28,6 @@ void expectFailure(const ChildResult& run, const std::string& report, std::strin
     EXPECT_TRUE(isOneLineNaming(run.err, named));
 }
 
-void expectSuccess(const ChildResult& run) {
-    ASSERT_EQ(run.startFailure, "");
-    ASSERT_FALSE(run.timedOut) << "the run did not end";
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
-}
-
 TEST(OutputCannotBeCreated, WhereADirectoryHasItsName) {
     ScratchDir dir;
     layFiles(dir.path(), {{"take.txt", TAKE}});

@@ -34,11 +34,8 @@ ChildResult runLarge(const ScratchDir& dir) {
 }
 
 void expectSuccess(const ChildResult& run, long long records) {
-    ASSERT_EQ(run.startFailure, "");
-    ASSERT_FALSE(run.timedOut) << "the run did not end";
-    EXPECT_EQ(run.exitStatus, 0);
+    expectSuccess(run);
     EXPECT_EQ(run.out, report("take.txt", records));
-    EXPECT_EQ(run.err, "");
 }
 
 TEST(LargeInput, OnlyBlanksGiveOneRecord) {

@@ -2,6 +2,7 @@
 // yields and the frames they give, each checked byte for byte.
 #include "case_files.h"
 #include "program_under_test.h"
+#include "record_cases.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,8 @@ TEST_P(Run, GivesTheReportAndTheFiles) {
     layFiles(dir.path(), expected.before);
 
     const ChildResult run = runSampleconv(dir.path(), expected.arguments);
-    ASSERT_EQ(run.startFailure, "");
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 0);
+    expectSuccess(run);
     EXPECT_EQ(run.out, expected.report);
-    EXPECT_EQ(run.err, "");
 
     std::set<std::string> names;
     for (const FileBytes& file : expected.before)
@@ -121,86 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"take.dat", ""}}}),
     [](const auto& info) { return std::string(info.param.title); });
 
-RunCase records(const char* title, std::string text, std::string dat, long long count) {
-    return RunCase{title,
-                   {"take.txt"},
-                   {{"take.txt", std::move(text)}},
-                   report("take.txt", count),
-                   {{"take.dat", std::move(dat)}}};
+// The shared table of texts and the frames of their records, each run as
+// take.txt.
+std::vector<RunCase> recordRuns() {
+    std::vector<RunCase> runs;
+    for (const RecordCase& c : recordCases()) {
+        std::string dat;
+        for (const std::array<int, 2>& frame : c.frames)
+            dat += frames({frame});
+        runs.push_back(RunCase{c.title,
+                               {"take.txt"},
+                               {{"take.txt", c.text}},
+                               report("take.txt", static_cast<long long>(c.frames.size())),
+                               {{"take.dat", dat}}});
+    }
+    return runs;
 }
 
-// A 0x1A that opens the second fetch of 8192 bytes.
-std::string ctrlZStartingAFetch() {
-    std::string text = std::string(8, ' ');
-    while (text.size() < 8192)
-        text += "9 0.5 -0.5\r\n";
-    return text + "\x1a" + "9 0.25 0.75\r\n";
-}
-
-std::string repeatedFrame(std::array<int, 2> frame, std::size_t count) {
-    std::string bytes;
-    for (std::size_t i = 0; i < count; ++i)
-        bytes += frames({frame});
-    return bytes;
-}
-
-// The leading number is 9 where it does not matter; 0.5, -0.5, 0.25 and 0.75
-// give 16384, -16384, 8192 and 24575.
-INSTANTIATE_TEST_SUITE_P(
-    Records, Run,
-    ::testing::Values(
-        records("RecordsAreThreeFieldsRegardlessOfLines", "9 0.5 -0.5\n9,0.25,0.75\n",
-                frames({{16384, -16384}, {8192, 24575}}), 2),
-        records("BlanksAroundCommas", "9 , 0.5 ,-0.5\n", frames({{16384, -16384}}), 1),
-        records("DoubledCommaGivesAnEmptyField", "9,,0.5\n", frames({{0, 16384}}), 1),
-        records("AFourthFieldStartsARecord", "9 0.5 -0.5 0.25\n", frames({{16384, -16384}, {0, 0}}),
-                2),
-        records("ARecordSpansLines", "9 0.5\n-0.5\n", frames({{16384, -16384}}), 1),
-        records("ATrailingCommaShiftsTheFields", "9,0.5,-0.5,\n0.25,0.75,1\n",
-                frames({{16384, -16384}, {8192, 24575}, {0, 0}}), 3),
-        records("ABlankLineAtTheEndIsARecord", "9 0.5 -0.5\n\n", frames({{16384, -16384}, {0, 0}}),
-                2),
-        records("SpacesAfterTheLastLineEndAreARecord", "9 0.5 -0.5\n  ",
-                frames({{16384, -16384}, {0, 0}}), 2),
-        records("NoFinalLineEnd", "9 0.5", frames({{16384, 0}}), 1),
-        records("CrAloneEndsALine", "9 0.5 -0.5\r9 0.25 0.75\r",
-                frames({{16384, -16384}, {8192, 24575}}), 2),
-        records("CrCrGivesAnEmptyField", "9 0.5 -0.5\r\r0.25 0.75 9",
-                frames({{16384, -16384}, {8192, 24575}, {0, 0}}), 3),
-        records("ALineEndClosesAnOpenQuote", "\"9\n0.5 -0.5\n", frames({{16384, -16384}}), 1),
-        records("ABlankSplitsASignFromItsDigits", "- 0.5 -0.5\n", frames({{16384, -16384}}), 1),
-        records("CtrlZEndsTheData",
-                "9 0.5 -0.5\r\n\x1a"
-                "9 0.25 0.75\r\n",
-                frames({{16384, -16384}}), 1),
-        records("CtrlZRightAfterAField", "9 0.5 -0.5\x1a", frames({{16384, -16384}}), 1),
-        records("CtrlZAloneGivesNoRecord", "\x1a", "", 0),
-        records("CtrlZOpeningALaterFetchAddsNoRecord", ctrlZStartingAFetch(),
-                repeatedFrame({16384, -16384}, 682), 682),
-        records("AFieldIsCutAfter67Bytes", std::string(67, '0') + "0.5 -0.5\n",
-                frames({{16384, -16384}}), 1),
-        records("NumberForms", "0 5D-1 0x.8\n0 \"-0.25\" 1e0\n",
-                frames({{16384, 16384}, {-8192, 32767}}), 2),
-        records("ChannelRangeEnds",
-                "0 1 -1\n"
-                "0 1.0000152587890625 -1.0000152587890625\n"
-                "0 1.00001537799835205078125 -1.00001537799835205078125\n"
-                "0 0.50006103515625 0.9999847412109375\n"
-                "0 0.1 -0.1\n"
-                "0 Infinite -1e999\n"
-                "0 nan. 1e39\n"
-                "0 1.5 -2\n"
-                "0 -0.0 1e-45\n",
-                frames({{32767, -32767},
-                        {32767, -32767},
-                        {-32768, -32768},
-                        {16385, 32767},
-                        {3277, -3277},
-                        {-32768, -32768},
-                        {-32768, -32768},
-                        {-32768, -32768},
-                        {0, 0}}),
-                9)),
-    [](const auto& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Records, Run, ::testing::ValuesIn(recordRuns()),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 } // namespace

@@ -1,0 +1,91 @@
+// Texts and the frames their records give, read by the field reader in the
+// unit tests and by the whole program in the end-to-end tests. The leading
+// number is 9 where it does not matter; 0.5, -0.5, 0.25 and 0.75 give the
+// samples 16384, -16384, 8192 and 24575, so every field shows where it went.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct RecordCase {
+    const char* title;
+    std::string text;
+    std::vector<std::array<int, 2>> frames; // (first, second) sample per record
+};
+
+namespace record_cases_detail {
+
+// A 0x1A that opens the second fetch of 8192 bytes.
+inline std::string ctrlZStartingAFetch() {
+    std::string text = std::string(8, ' ');
+    while (text.size() < 8192)
+        text += "9 0.5 -0.5\r\n";
+    return text + "\x1a" + "9 0.25 0.75\r\n";
+}
+
+inline std::vector<std::array<int, 2>> repeated(std::array<int, 2> frame, std::size_t count) {
+    return std::vector<std::array<int, 2>>(count, frame);
+}
+
+} // namespace record_cases_detail
+
+inline const std::vector<RecordCase>& recordCases() {
+    using namespace record_cases_detail;
+    static const std::vector<RecordCase> cases = {
+        {"RecordsAreThreeFieldsRegardlessOfLines",
+         "9 0.5 -0.5\n9,0.25,0.75\n",
+         {{16384, -16384}, {8192, 24575}}},
+        {"BlanksAroundCommas", "9 , 0.5 ,-0.5\n", {{16384, -16384}}},
+        {"TabsAreBlanks", "9\t0.5\t-0.5\n", {{16384, -16384}}},
+        {"DoubledCommaGivesAnEmptyField", "9,,0.5\n", {{0, 16384}}},
+        {"AFourthFieldStartsARecord", "9 0.5 -0.5 0.25\n", {{16384, -16384}, {0, 0}}},
+        {"ARecordSpansLines", "9 0.5\n-0.5\n", {{16384, -16384}}},
+        {"ATrailingCommaShiftsTheFields",
+         "9,0.5,-0.5,\n0.25,0.75,1\n",
+         {{16384, -16384}, {8192, 24575}, {0, 0}}},
+        {"ABlankLineAtTheEndIsARecord", "9 0.5 -0.5\n\n", {{16384, -16384}, {0, 0}}},
+        {"SpacesAfterTheLastLineEndAreARecord", "9 0.5 -0.5\n  ", {{16384, -16384}, {0, 0}}},
+        {"NoFinalLineEnd", "9 0.5", {{16384, 0}}},
+        {"ALineEndAloneIsARecord", "\n", {{0, 0}}},
+        {"NoTextNoRecord", "", {}},
+        {"CrLfIsOneLineEnd", "0 0.5 -1\r\n", {{16384, -32767}}},
+        {"CrAloneEndsALine", "9 0.5 -0.5\r9 0.25 0.75\r", {{16384, -16384}, {8192, 24575}}},
+        {"CrCrGivesAnEmptyField",
+         "9 0.5 -0.5\r\r0.25 0.75 9",
+         {{16384, -16384}, {8192, 24575}, {0, 0}}},
+        {"ALineEndClosesAnOpenQuote", "\"9\n0.5 -0.5\n", {{16384, -16384}}},
+        {"ABlankSplitsASignFromItsDigits", "- 0.5 -0.5\n", {{16384, -16384}}},
+        {"CtrlZEndsTheData",
+         "9 0.5 -0.5\r\n\x1a"
+         "9 0.25 0.75\r\n",
+         {{16384, -16384}}},
+        {"CtrlZRightAfterAField", "9 0.5 -0.5\x1a", {{16384, -16384}}},
+        {"CtrlZAloneGivesNoRecord", "\x1a", {}},
+        {"CtrlZOpeningALaterFetchAddsNoRecord", ctrlZStartingAFetch(),
+         repeated({16384, -16384}, 682)},
+        {"AFieldIsCutAfter67Bytes", std::string(67, '0') + "0.5 -0.5\n", {{16384, -16384}}},
+        {"SeventyDigitsAreCutInTwo", std::string(67, '7') + "000 0.5\n", {{0, 16384}}},
+        {"NumberForms", "0 5D-1 0x.8\n0 \"-0.25\" 1e0\n", {{16384, 16384}, {-8192, 32767}}},
+        {"ChannelRangeEnds",
+         "0 1 -1\n"
+         "0 1.0000152587890625 -1.0000152587890625\n"
+         "0 1.00001537799835205078125 -1.00001537799835205078125\n"
+         "0 0.50006103515625 0.9999847412109375\n"
+         "0 0.1 -0.1\n"
+         "0 Infinite -1e999\n"
+         "0 nan. 1e39\n"
+         "0 1.5 -2\n"
+         "0 -0.0 1e-45\n",
+         {{32767, -32767},
+          {32767, -32767},
+          {-32768, -32768},
+          {16385, 32767},
+          {3277, -3277},
+          {-32768, -32768},
+          {-32768, -32768},
+          {-32768, -32768},
+          {0, 0}}},
+    };
+    return cases;
+}
