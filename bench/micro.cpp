@@ -71,8 +71,12 @@ std::string hardValue(double v, unsigned form, int digits) {
     }
     case 3: // hexadecimal floating form
         return format("%.5a", v);
-    case 4:
-        return "\"" + format("%.12f", v) + "\"";
+    case 4: {
+        std::string quoted(1, '"');
+        quoted += format("%.12f", v);
+        quoted += '"';
+        return quoted;
+    }
     case 5:
         return (digits & 1) ? "&H1" : "&H0";
     default:
@@ -175,10 +179,8 @@ void convertRecords(benchmark::State& state, const TextFile& file) {
         SampleBuffer buffer;
         while (!input.atEnd()) {
             reader.beginRecord(input);
-            reader.skipField(); // the run drops the leading value unconverted
-            const float first = reader.readSingle();
-            const float second = reader.readSingle();
-            buffer.append(encodeFrame(first, second));
+            const FieldReader::Channels channels = reader.readChannels();
+            buffer.append(encodeFrame(channels.first, channels.second));
         }
         benchmark::DoNotOptimize(buffer.data());
         input.close();
