@@ -6,13 +6,9 @@
 
 #include <cstring>
 
-FieldReader::Channels FieldReader::readChannels() {
+FieldReader::Channels FieldReader::readChannelsByFields() {
     if (input_ == nullptr) return {};
     const std::span<const unsigned char> window = input_->window();
-    if (const RecordShape::Match match = shapes_.match(window); match.length != 0) {
-        input_->advance(match.length);
-        return {match.first, match.second};
-    }
     skipField();
     const bool leadingAtHand = textBegin_ != nullptr;
     Channels channels;

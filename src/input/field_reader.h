@@ -32,6 +32,9 @@ class FieldReader {
     static double decimalValue(const FieldText& field);
 
   private:
+    // A record that no remembered shape serves, read field by field; its
+    // shape is remembered when it can be.
+    Channels readChannelsByFields();
     // Reads the next field into field_ and returns it.
     const FieldText& scanNext();
 
@@ -46,3 +49,15 @@ class FieldReader {
     // what the reader gave for them, never a state of the text.
     RecordShapes shapes_;
 };
+
+// Called for every record; a line of a remembered shape is read here, in the
+// caller's loop.
+inline FieldReader::Channels FieldReader::readChannels() {
+    if (input_ != nullptr) {
+        if (const RecordShape::Match match = shapes_.match(input_->window()); match.length != 0) {
+            input_->advance(match.length);
+            return {match.first, match.second};
+        }
+    }
+    return readChannelsByFields();
+}
