@@ -1,7 +1,7 @@
 # The native build and every test, exactly as the README's quick start runs it.
 set -euo pipefail
 source .ci/lib.sh
-need cmake g++ make libgtest-dev groff-base
+need cmake g++ make libgtest-dev groff-base dpkg-dev
 cmake --workflow --preset default
 
 # The README's second command, as written there.

@@ -1,16 +1,15 @@
-# The packages: the .deb of the native build, installed into a temporary
-# root and run on the example, and, when the Windows step has made
-# build/windows, the zip of sampleconv.exe and the README.
+# The packages: the .deb of the native build, checked (check_deb.sh) and
+# judged by lintian, and, when the Windows step has made build/windows, the
+# zip of sampleconv.exe and the README.
 set -euo pipefail
 source .ci/lib.sh
 # dpkg-dev gives dpkg-shlibdeps (the package's Depends), groff-base renders
 # the manual page, unzip lists the zip.
-need cmake g++ make libgtest-dev dpkg-dev groff-base unzip
+need cmake g++ make libgtest-dev dpkg-dev groff-base lintian unzip
 
 # Configured again so that a dpkg-shlibdeps installed just now is found.
 cmake --preset default
 cmake --build --preset default
-ctest --test-dir build/default -R '^man_page_renders$' --output-on-failure --no-tests=error
 
 rm -f build/default/sampleconv_*.deb
 (cd build/default && cpack)
@@ -18,9 +17,8 @@ debs=(build/default/sampleconv_*.deb)
 [ -f "${debs[0]}" ] || { echo "cpack made no .deb" >&2; exit 1; }
 dpkg-deb -I "${debs[0]}"
 dpkg -c "${debs[0]}"
-example=examples/take.txt
-[ -f "$example" ] || example=
-bash tests/packaging/check_deb.sh "${debs[0]}" ${example:+"$example"}
+bash tests/packaging/check_deb.sh "${debs[0]}" .
+bash tests/packaging/lint_deb.sh "${debs[0]}"
 
 if [ -d build/windows ]; then
     rm -f build/windows/sampleconv-*.zip
