@@ -4,9 +4,10 @@
 # README, the licence and the changelog under the prefix; `cpack` turns
 # that into a Debian package (DebianStage.cmake gives the staged tree
 # Debian's layout just before it is packed).
-# Windows (the cross build of the windows preset): sampleconv.exe and
-# README.md sit side by side at the top of a zip, ready to be unpacked into a
-# directory on the PATH.
+# Windows (the cross build of the windows preset): sampleconv.exe,
+# README.md, LICENSE and the manual as plain text with CR LF line ends sit
+# side by side at the top of a zip, ready to be unpacked into a directory on
+# the PATH.
 
 include(GNUInstallDirs)
 
@@ -17,8 +18,22 @@ set(SAMPLECONV_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
 set(SAMPLECONV_MAINTAINER "sampleconv developers <developers@sampleconv.invalid>")
 
 if(WIN32)
+    find_program(SAMPLECONV_GROFF groff)
+    if(NOT SAMPLECONV_GROFF)
+        message(FATAL_ERROR "groff is not installed (Debian package groff-base); it renders "
+                            "the manual page as text for the Windows zip")
+    endif()
+    set(manual_text ${CMAKE_BINARY_DIR}/sampleconv-manual.txt)
+    add_custom_command(OUTPUT ${manual_text}
+        COMMAND ${CMAKE_COMMAND} -DGROFF=${SAMPLECONV_GROFF} -DMAN_PAGE=${SAMPLECONV_MAN_PAGE}
+                -DOUTPUT=${manual_text} -P ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
+        DEPENDS ${SAMPLECONV_MAN_PAGE} ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
+        COMMENT "Rendering the manual page as text for Windows" VERBATIM)
+    add_custom_target(manual_text ALL DEPENDS ${manual_text})
+
     install(TARGETS sampleconv RUNTIME DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${SAMPLECONV_LICENSE} ${manual_text}
+            DESTINATION .)
 else()
     install(TARGETS sampleconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${SAMPLECONV_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -9,7 +9,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     ${SUDO:-} dpkg --add-architecture i386
     ${SUDO:-} apt-get update -qq
 fi
-need cmake g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386
+# groff-base renders the manual page as text for the zip.
+need cmake g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 groff-base
 
 if [ ! -x build/default/tests/windows/windows_tests ]; then
     cmake --preset default
