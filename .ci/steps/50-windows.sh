@@ -9,8 +9,9 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     ${SUDO:-} dpkg --add-architecture i386
     ${SUDO:-} apt-get update -qq
 fi
-# groff-base renders the manual page as text for the zip.
-need cmake g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 groff-base
+# groff-base renders the manual page as text for the zip; dpkg-dev and sox
+# are for the native build's package and recipe tests, should it be made here.
+need cmake g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 groff-base dpkg-dev sox
 
 if [ ! -x build/default/tests/windows/windows_tests ]; then
     cmake --preset default
