@@ -35,5 +35,7 @@ check old.takes/take.dat 2
 check '2024.06 session/left right.dat' 3
 check deep/er/take.dat 4
 check .hidden/take.dat 5
-[ "$(grep -c ' samples' "$scratch/stdout")" = 5 ] || fail "reports: $(cat "$scratch/stdout")"
+# Reports of runs side by side can interleave, but each run writes the word
+# "samples" whole.
+[ "$(grep -o samples "$scratch/stdout" | wc -l)" = 5 ] || fail "reports: $(cat "$scratch/stdout")"
 echo "$test_name: five dumps, five outputs beside them"
