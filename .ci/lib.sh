@@ -10,3 +10,15 @@ need() {
         ${SUDO:-} apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }
+
+# The clang version, read from the one place that names it: the hidden
+# "clang" preset in CMakePresets.json.
+clang_version() {
+    local version
+    version=$(sed -n 's/.*"SAMPLECONV_CLANG_VERSION": *"\([0-9][0-9]*\)".*/\1/p' CMakePresets.json)
+    [ -n "$version" ] || {
+        echo "CMakePresets.json names no SAMPLECONV_CLANG_VERSION" >&2
+        return 1
+    }
+    echo "$version"
+}

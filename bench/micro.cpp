@@ -28,11 +28,24 @@ namespace {
 constexpr double RATE = 44100.0;
 constexpr int RECORDS = 200000; // a few MB: well past the caches, quick to run
 
-std::string format(const char* pattern, double value, int precision = -1) {
-    char text[96];
-    const int n = precision < 0 ? std::snprintf(text, sizeof text, pattern, value)
-                                : std::snprintf(text, sizeof text, pattern, precision, value);
+std::string textOf(const char* text, int n) {
     return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+std::string format(const char* pattern, double value) {
+    char text[96];
+    return textOf(text, std::snprintf(text, sizeof text, pattern, value));
+}
+
+// `pattern` takes the precision from the argument list ("%.*e").
+std::string formatDigits(const char* pattern, int precision, double value) {
+    char text[96];
+    return textOf(text, std::snprintf(text, sizeof text, pattern, precision, value));
+}
+
+std::string hexInteger(int value) {
+    char text[16];
+    return textOf(text, std::snprintf(text, sizeof text, "&H%X", static_cast<unsigned>(value)));
 }
 
 struct Signal {
@@ -61,11 +74,11 @@ std::string typicalText() {
 std::string hardValue(double v, unsigned form, int digits) {
     switch (form % 7) {
     case 0: // 17 to 25 significant digits
-        return format("%.*f", v, digits);
+        return formatDigits("%.*f", digits, v);
     case 1:
-        return format("%.*E", v, digits - 1);
+        return formatDigits("%.*E", digits - 1, v);
     case 2: { // a "D" exponent: the reader takes it for "E"
-        std::string s = format("%.*e", v, digits - 1);
+        std::string s = formatDigits("%.*e", digits - 1, v);
         s[s.find('e')] = (digits & 1) ? 'D' : 'd';
         return s;
     }
@@ -92,7 +105,7 @@ std::string hardText() {
     for (int i = 0; i < RECORDS; ++i) {
         const unsigned form = pick();
         const int digits = 17 + static_cast<int>(pick() % 9);
-        text += (form & 8) ? format("&H%X", i) : format("%.*e", i / RATE, digits - 1);
+        text += (form & 8) ? hexInteger(i) : formatDigits("%.*e", digits - 1, i / RATE);
         text += SEPARATORS[pick() % 6];
         text += hardValue(signal.channel(i, 440.0), form, digits);
         text += SEPARATORS[pick() % 6];

@@ -271,7 +271,8 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
         ",,\n,1,\n   1    2   3   \n",
         std::string(66, '1') + " 2 3\n" + std::string(67, '1') + " 2 3\n" + std::string(70, '1') +
             " 4 5\n",
-        "\"1 2\" 3 4\n&H1F 2 3\n1D0 2 3\n" + std::string("1\0 2 3\n", 7) + "1 2\0 3\n",
+        "\"1 2\" 3 4\n&H1F 2 3\n1D0 2 3\n" + std::string("1\0 2 3\n", 7) +
+            std::string("1 2\0 3\n", 7),
         "0.00002268 0.05011866 0.90092739\n 0.5,\t-0.25 \r\n0.75",
         // Lines of one shape, digits where digits were, and lines that look
         // like it but differ in one byte: a letter or a sign where a digit

@@ -1,7 +1,8 @@
-# The native build and every test, exactly as the README's quick start runs it.
+# The native build and every test, exactly as the README's quick start runs
+# it: the packages it lists, the workflow, then the example.
 set -euo pipefail
 source .ci/lib.sh
-need cmake g++ make libgtest-dev groff-base
+need cmake g++ make libgtest-dev groff-base dpkg-dev sox
 cmake --workflow --preset default
 
 # The README's second command, as written there.

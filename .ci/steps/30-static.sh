@@ -1,15 +1,26 @@
-# clang-tidy (the checks in .clang-tidy) and cppcheck over the program's
-# sources; every finding fails the run.
+# clang-tidy (the checks in .clang-tidy, and in tests/.clang-tidy for the
+# tests) and cppcheck over every source this host builds: the program, its
+# tests, the fuzz targets and the micro-benchmarks. Every finding fails the
+# run.
 set -euo pipefail
 source .ci/lib.sh
-need cmake make clang clang-tidy cppcheck python3
+clang=$(clang_version)
+need cmake make "clang-$clang" "clang-tidy-$clang" cppcheck python3 libgtest-dev libbenchmark-dev
 build=build/static
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-    -DSAMPLECONV_TESTS=OFF >/dev/null
-# Every source of the program this host builds, as the compile database lists it.
-python3 -c 'import json, sys
-for entry in json.load(open(sys.argv[1])):
-    if "/src/" in entry["file"]: print(entry["file"])' "$build/compile_commands.json" |
-    xargs -P 8 -n 1 clang-tidy -p "$build" --quiet --warnings-as-errors='*'
-cppcheck --project="$build/compile_commands.json" --enable=warning,performance,portability \
-    --error-exitcode=1 --inline-suppr --quiet --suppress=missingIncludeSystem
+cmake --preset static >/dev/null
+# Every source, once, as the compile database lists it.
+sources=$(python3 -c 'import json, sys
+for file in sorted({entry["file"] for entry in json.load(open(sys.argv[1]))}): print(file)' \
+    "$build/compile_commands.json")
+# A directory that a missing package left out would pass unchecked.
+for dir in src tests fuzz bench; do
+    grep -q "/$dir/" <<<"$sources" || {
+        echo "the compile database has no source of $dir/" >&2
+        exit 1
+    }
+done
+echo "$sources" | xargs -P 8 -n 1 "clang-tidy-$clang" -p "$build" --quiet --warnings-as-errors='*'
+cppcheck --project="$build/compile_commands.json" --library=googletest \
+    --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --quiet \
+    --suppress=missingIncludeSystem
+echo "clang-tidy and cppcheck: no finding in $(wc -l <<<"$sources") sources"

@@ -4,7 +4,8 @@
 # is left in build/fuzz/findings.
 set -euo pipefail
 source .ci/lib.sh
-need cmake make clang libclang-rt-14-dev
+clang=$(clang_version)
+need cmake make "clang-$clang" "libclang-rt-$clang-dev"
 cmake --preset fuzz
 cmake --build --preset fuzz
 seconds=${FUZZ_SECONDS:-60}

@@ -103,6 +103,7 @@ ChildResult runChild(const ChildOptions& options) {
     }
     std::vector<std::string> words = options.command;
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);

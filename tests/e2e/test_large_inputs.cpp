@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t MEGABYTE = 1024 * 1024;
+constexpr std::size_t MEGABYTE = std::size_t{1024} * 1024;
 constexpr std::size_t FIELD_BYTES = 67; // a longer field is cut into pieces of this size
 const std::chrono::milliseconds LARGE_TIMEOUT{120000};
 
@@ -22,6 +22,8 @@ void writeRepeated(const std::filesystem::path& file, std::string_view pattern, 
     std::ofstream out(file, std::ios::binary);
     for (std::size_t left = size; left > 0;) {
         const std::size_t piece = std::min(left, chunk.size() - chunk.size() % pattern.size());
+        // cppcheck takes piece for 0, but left > 0 and chunk holds whole patterns.
+        // cppcheck-suppress invalidFunctionArg
         out.write(chunk.data(), static_cast<std::streamsize>(piece));
         left -= piece;
     }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Checks a built Debian package: its control fields, its file list, and the
-# program it installs, run from a temporary root on a fixed dump and on the
-# example.
-#   tests/packaging/check_deb.sh PACKAGE.deb [EXAMPLE.txt]
+# Checks a built Debian package: its control fields, its file list, the
+# copyright and changelog it carries, the hardening of its program, and the
+# program itself, run from a temporary root on a fixed dump and on the
+# example. lintian (in .ci/run) judges the package against Debian's policy;
+# this test says what this package must hold.
+#   tests/packaging/check_deb.sh PACKAGE.deb SOURCE_DIR
 set -euo pipefail
 
 deb=$1
-example=${2:-}
+source=$2
 fail() {
     echo "check_deb: $*" >&2
     exit 1
@@ -16,27 +18,55 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 info=$(dpkg-deb -I "$deb")
-for field in 'Package: sampleconv' 'Section: sound' 'Architecture: ' 'Maintainer: ' \
-    'Description: convert text sample dumps'; do
+for field in 'Package: sampleconv' 'Section: sound' 'Architecture: ' 'Depends: ' \
+    'Maintainer: sampleconv developers <' 'Description: convert text sample dumps'; do
     grep -q "^ $field" <<<"$info" || fail "$deb: no '$field' in its control file"
 done
+! grep -q '^ Homepage:' <<<"$info" || fail "$deb names a homepage, but the project has none"
 # A long description follows the summary, indented by two spaces.
 grep -q '^  sampleconv reads' <<<"$info" || fail "$deb: no long description"
+version=$(dpkg-deb -f "$deb" Version)
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
 
 files=$(dpkg -c "$deb")
-for path in ./usr/bin/sampleconv ./usr/share/man/man1/sampleconv.1.gz; do
+doc=./usr/share/doc/sampleconv
+for path in ./usr/bin/sampleconv ./usr/share/man/man1/sampleconv.1.gz "$doc/copyright" \
+    "$doc/changelog.gz" "$doc/README.md"; do
     grep -q " $path\$" <<<"$files" || fail "$deb does not hold $path"
 done
+# The terms are in the copyright file; a second copy is one too many.
+! grep -q " $doc/LICENSE\$" <<<"$files" || fail "$deb holds $doc/LICENSE beside the copyright file"
 
 dpkg -x "$deb" "$scratch/root"
+root_doc=$scratch/root/usr/share/doc/sampleconv
 program=$scratch/root/usr/bin/sampleconv
 [ -x "$program" ] || fail "the installed $program is not executable"
 
-if command -v groff >/dev/null; then
-    warnings=$(gzip -dc "$scratch/root/usr/share/man/man1/sampleconv.1.gz" |
-        groff -man -Tutf8 -ww -z 2>&1) || fail "groff failed on the installed manual page"
-    [ -z "$warnings" ] || fail "the installed manual page: $warnings"
-fi
+# The copyright file carries LICENSE: its copyright line and its terms.
+copyright=$root_doc/copyright
+holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+grep -qx "Copyright: $holder" "$copyright" || fail "$copyright does not name '$holder'"
+cmp -s <(sed '1,/^Copyright (c) /d' "$source/LICENSE" | sed '1{/^$/d}') \
+    <(sed '1,/^License: Expat$/d; s/^ //; s/^\.$//' "$copyright") ||
+    fail "$copyright does not carry the terms of $source/LICENSE"
+
+# The changelog's latest entry is this version, signed by the maintainer.
+changelog=$(gzip -dc "$root_doc/changelog.gz")
+[ "$(head -n 1 <<<"$changelog")" = "sampleconv ($version) unstable; urgency=medium" ] ||
+    fail "changelog.gz starts with '$(head -n 1 <<<"$changelog")', not version $version"
+grep -q "^ -- $maintainer  " <<<"$changelog" || fail "changelog.gz is not signed by $maintainer"
+
+# Hardened and stripped: position-independent, full RELRO, bound at load,
+# no symbol table.
+headers=$(readelf -W -h -l -d -S "$program")
+grep -q 'Type: *DYN' <<<"$headers" || fail "$program is not position-independent"
+grep -q 'GNU_RELRO' <<<"$headers" || fail "$program has no RELRO segment"
+grep -qE '\((FLAGS|FLAGS_1)\).*\bNOW\b' <<<"$headers" || fail "$program is not bound at load"
+! grep -q '\.symtab' <<<"$headers" || fail "$program is not stripped"
+
+warnings=$(gzip -dc "$scratch/root/usr/share/man/man1/sampleconv.1.gz" |
+    groff -man -Tutf8 -ww -z 2>&1) || fail "groff failed on the installed manual page"
+[ -z "$warnings" ] || fail "the installed manual page: $warnings"
 
 # Runs the installed program on DUMP (copied in as take.txt) in a fresh
 # directory; leaves report, status and take.dat there.
@@ -59,14 +89,13 @@ cmp -s "$scratch/run1/take.dat" <(printf '\x00\x40\x01\x80\x00\x20\x00\xe0\xff\x
     fail "fixed dump: frames $(od -An -tx1 "$scratch/run1/take.dat")"
 
 # The example: a count of at least one record and 4 bytes per record.
-if [ -n "$example" ]; then
-    convert 2 "$example"
-    report=$(tr -d '\r' <"$scratch/run2/report")
-    count=$(sed -n '2s/^ \([0-9][0-9]*\) samples$/\1/p' <<<"$report")
-    [ "$(head -n 1 <<<"$report")" = take.txt ] && [ -n "$count" ] && [ "$count" -gt 0 ] ||
-        fail "$example: report $(od -An -c "$scratch/run2/report")"
-    size=$(stat -c %s "$scratch/run2/take.dat")
-    [ "$size" -eq $((4 * count)) ] || fail "$example: $size bytes for $count records"
-    echo "check_deb: $example gives $count records, $size bytes"
-fi
+example=$source/examples/take.txt
+convert 2 "$example"
+report=$(tr -d '\r' <"$scratch/run2/report")
+count=$(sed -n '2s/^ \([0-9][0-9]*\) samples$/\1/p' <<<"$report")
+[ "$(head -n 1 <<<"$report")" = take.txt ] && [ -n "$count" ] && [ "$count" -gt 0 ] ||
+    fail "$example: report $(od -An -c "$scratch/run2/report")"
+size=$(stat -c %s "$scratch/run2/take.dat")
+[ "$size" -eq $((4 * count)) ] || fail "$example: $size bytes for $count records"
+echo "check_deb: $example gives $count records, $size bytes"
 echo "check_deb: $deb is fine"

@@ -1,14 +1,7 @@
 # Renders the manual page with every groff warning switched on and fails on
 # any output, and on a missing section that readers look for.
-#   cmake -DMAN_PAGE=man/sampleconv.1 -P check_man_page.cmake
-# Exits with 77 (skipped) when groff is not installed.
+#   cmake -DGROFF=groff -DMAN_PAGE=man/sampleconv.1 -P check_man_page.cmake
 cmake_minimum_required(VERSION 3.25)
-
-find_program(GROFF groff)
-if(NOT GROFF)
-    message("groff is not installed (Debian package groff-base); manual page not checked")
-    cmake_language(EXIT 77)
-endif()
 
 execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${MAN_PAGE}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

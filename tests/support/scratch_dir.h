@@ -9,12 +9,7 @@
 
 class ScratchDir {
   public:
-    ScratchDir() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("sampleconv-test-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
+    ScratchDir() : path_(uniquePath()) { std::filesystem::create_directories(path_); }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     ~ScratchDir() {
@@ -38,5 +33,11 @@ class ScratchDir {
     }
 
   private:
+    static std::filesystem::path uniquePath() {
+        std::random_device seed;
+        return std::filesystem::temp_directory_path() /
+               ("sampleconv-test-" + std::to_string(seed()) + std::to_string(seed()));
+    }
+
     std::filesystem::path path_;
 };
