@@ -30,8 +30,7 @@ inline constexpr std::uint64_t POWERS_OF_TEN[] = {1,      10,      100,      100
 
 // The digits from `p` on, added to `mantissa`; returns where they end.
 template <typename Byte>
-[[gnu::always_inline]] inline const Byte* addDigits(const Byte* p, const Byte* end,
-                                                    std::uint64_t& mantissa) {
+inline const Byte* addDigits(const Byte* p, const Byte* end, std::uint64_t& mantissa) {
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time while eight are at hand: the digits among
         // them are counted and converted without a loop over the bytes.
@@ -51,8 +50,7 @@ template <typename Byte>
 
 // The run of digits from `p` on, with at most one "." anywhere in it; it may
 // hold no digit at all.
-template <typename Byte>
-[[gnu::always_inline]] inline DigitRun<Byte> readDigitRun(const Byte* p, const Byte* const end) {
+template <typename Byte> inline DigitRun<Byte> readDigitRun(const Byte* p, const Byte* const end) {
     const Byte* const begin = p;
     std::uint64_t mantissa = 0;
     // Samples mostly carry one digit before the point.

@@ -79,6 +79,10 @@ inline bool isBlank(int byte) {
 // putBack() for the byte just read, ahead(8)/skip(8) to take eight bytes at
 // once when they are at hand, and markTextBegin(), told that the byte just
 // read is the first after the leading blanks.
+//
+// Inlined into the reader, where the in-place source's pointers stay in
+// registers: without it the hard benchmark input takes 6 % more
+// instructions (callgrind).
 template <typename Source>
 [[gnu::always_inline]] inline bool scanField(Source& source, FieldText& field) {
     using namespace field_scanner_detail;

@@ -21,8 +21,7 @@ namespace number_value_detail {
 
 // The form of almost every sample, an optional sign, digits and at most one
 // "." and nothing else, when one exact operation rounds it.
-[[gnu::always_inline]] inline std::optional<double> plainDecimal(const char* p,
-                                                                 const char* const end) {
+inline std::optional<double> plainDecimal(const char* p, const char* const end) {
     if constexpr (!ROUNDS_ONCE) return std::nullopt;
     // Samples take either sign at random; a branch on it would often be
     // mispredicted.

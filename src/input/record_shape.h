@@ -83,8 +83,7 @@ class RecordShapes {
 
 // Called for every record, so defined here to be inlined into the reader.
 
-[[gnu::always_inline]] inline RecordShape::Match
-RecordShape::match(std::span<const unsigned char> bytes) const {
+inline RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) const {
     // Every block is looked at whole, and a channel's digits eight bytes at
     // once.
     if (length_ == 0 || bytes.size() < length_ + BLOCK_SIZE) return {};
