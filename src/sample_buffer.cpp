@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 namespace {
-// Growth starts here and then adds half of what is held. Large blocks are
-// mapped by the allocator, so realloc moves pages rather than bytes and the
-// memory touched stays close to what the frames need.
+// Growth starts here and then makes the buffer four times as large. Every
+// move to a larger block costs fresh pages where the allocator cannot remap
+// them, as on Windows, so few moves are cheaper than small ones; memory
+// asked for but not yet written is not touched, and costs no page.
 constexpr std::size_t INITIAL_CAPACITY = std::size_t{64} * 1024;
+constexpr std::size_t GROWTH_FACTOR = 4;
 } // namespace
 
 SampleBuffer::SampleBuffer(std::size_t limit) : limit_(limit) {}
@@ -18,12 +20,16 @@ SampleBuffer::~SampleBuffer() {
 bool SampleBuffer::grow() {
     const std::size_t needed = size_ + Frame{}.size();
     if (needed > limit_ || needed < size_) return false;
-    std::size_t capacity =
-        capacity_ < INITIAL_CAPACITY ? INITIAL_CAPACITY : capacity_ + capacity_ / 2;
-    if (capacity > limit_ || capacity < capacity_) capacity = limit_;
-    if (resize(capacity)) return true;
-    // Asking for less may still succeed when memory is nearly exhausted.
-    return resize(needed);
+    std::size_t extra =
+        capacity_ < INITIAL_CAPACITY ? INITIAL_CAPACITY : (GROWTH_FACTOR - 1) * capacity_;
+    // When memory is short, smaller steps are tried, down to one frame.
+    for (;;) {
+        std::size_t capacity = limit_ - capacity_ < extra ? limit_ : capacity_ + extra;
+        if (capacity < needed) capacity = needed;
+        if (resize(capacity)) return true;
+        if (capacity == needed) return false;
+        extra /= 2;
+    }
 }
 
 bool SampleBuffer::resize(std::size_t capacity) {
