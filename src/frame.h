@@ -5,6 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 inline constexpr float FULL_SCALE = 32767.0f;
 // The sample for every value without a representable result.
@@ -38,10 +43,48 @@ inline std::int16_t encodeChannel(float value) {
     return static_cast<std::int16_t>(frame_detail::roundToNearestEven(product));
 }
 
-// First channel low byte, high byte, then the second channel likewise.
-inline Frame encodeFrame(float first, float second) {
+namespace frame_detail {
+
+// Both samples one after the other, as encodeChannel gives them.
+inline Frame encodeOneByOne(float first, float second) {
     const auto a = static_cast<std::uint16_t>(encodeChannel(first));
     const auto b = static_cast<std::uint16_t>(encodeChannel(second));
     return {static_cast<unsigned char>(a & 0xFF), static_cast<unsigned char>(a >> 8),
             static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(b >> 8)};
+}
+
+#if defined(__SSE2__)
+// The same steps as encodeChannel, for both channels side by side in SSE2
+// registers: the exact product, the range test, the rounding by adding and
+// taking away 1.5 * 2^52 (SSE2 rounds each operation to double, to nearest),
+// and the out-of-range sample where the test failed.
+inline Frame encodeTogether(float first, float second) {
+    const __m128d products = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(first, second, 0.0f, 0.0f)),
+                                        _mm_set1_pd(static_cast<double>(FULL_SCALE)));
+    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(products, _mm_set1_pd(-32768.5)),
+                                       _mm_cmplt_pd(products, _mm_set1_pd(32767.5)));
+    const __m128d shift = _mm_set1_pd(6755399441055744.0);
+    const __m128i rounded = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(products, shift), shift));
+    const __m128i keep = _mm_shuffle_epi32(_mm_castpd_si128(inRange), _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i samples = _mm_or_si128(
+        _mm_and_si128(keep, rounded), _mm_andnot_si128(keep, _mm_set1_epi32(OUT_OF_RANGE_SAMPLE)));
+    // Both samples lie in -32768..32767, so packing them saturates nothing;
+    // x86 is little-endian, so the low bytes come first.
+    const std::uint32_t bytes =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi32(samples, samples)));
+    Frame frame;
+    std::memcpy(frame.data(), &bytes, frame.size());
+    return frame;
+}
+#endif
+
+} // namespace frame_detail
+
+// First channel low byte, high byte, then the second channel likewise.
+inline Frame encodeFrame(float first, float second) {
+#if defined(__SSE2__)
+    return frame_detail::encodeTogether(first, second);
+#else
+    return frame_detail::encodeOneByOne(first, second);
+#endif
 }

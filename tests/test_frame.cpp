@@ -84,4 +84,49 @@ TEST(EncodeFrame, LaysOutBothSamplesLowByteFirst) {
               (Frame{0x00, 0x80, 0xFF, 0x7F}));
 }
 
+#if defined(__SSE2__)
+// Both channels at once must give the samples of one at a time: every single
+// from 0.25 to 2 of either sign (the range ends and the ties lie there), one
+// in 61 down to 2^-16 (the sample boundaries below), the table above, and
+// every kind of special value.
+TEST(EncodeFrame, BothChannelsAtOnceGiveTheSamplesOfOneAtATime) {
+    const auto expectAlike = [](float first, float second) {
+        const Frame together = frame_detail::encodeTogether(first, second);
+        const Frame oneByOne = frame_detail::encodeOneByOne(first, second);
+        if (together != oneByOne) {
+            ADD_FAILURE() << std::bit_cast<std::uint32_t>(first) << " "
+                          << std::bit_cast<std::uint32_t>(second);
+            return false;
+        }
+        return true;
+    };
+    const std::uint32_t low = std::bit_cast<std::uint32_t>(0x1p-16f);
+    const std::uint32_t quarter = std::bit_cast<std::uint32_t>(0.25f);
+    const std::uint32_t high = std::bit_cast<std::uint32_t>(2.0f);
+    for (std::uint32_t bits = low; bits <= high; bits += bits < quarter ? 61 : 1) {
+        const float value = fromBits(bits);
+        if (!expectAlike(value, -value)) return;
+    }
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              fromBits(1),
+                              fromBits(0x807FFFFF),
+                              std::numeric_limits<float>::max(),
+                              -std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(),
+                              fromBits(0xFFC00000),
+                              fromBits(0x7F800001),
+                              65535.5f,
+                              1e10f};
+    for (const float a : specials) {
+        for (const float b : specials)
+            expectAlike(a, b);
+    }
+    for (const ChannelCase& c : CHANNEL_CASES)
+        expectAlike(c.value, -c.value);
+}
+#endif
+
 } // namespace
