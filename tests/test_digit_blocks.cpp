@@ -66,9 +66,13 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
         ASSERT_EQ(equalMask(block.data(), 0x0D),
                   byte_block_detail::equalMaskByBytes(block.data(), 0x0D));
         ASSERT_EQ(digitMask(block.data()), byte_block_detail::digitMaskByBytes(block.data()));
-        ASSERT_EQ(sameMask(block.data(), pattern.data()),
-                  byte_block_detail::sameMaskByBytes(block.data(), pattern.data()));
-        ASSERT_EQ(sameMask(block.data(), block.data()), 0xFFFFu);
+        std::array<unsigned char, 16> highest = edgyBytes(random);
+        for (std::size_t i = 0; i < highest.size(); i += 3)
+            highest[i] = pattern[i]; // a bound of a single byte, as for a byte that must stay
+        ASSERT_EQ(
+            withinMask(block.data(), pattern.data(), highest.data()),
+            byte_block_detail::withinMaskByBytes(block.data(), pattern.data(), highest.data()));
+        ASSERT_EQ(withinMask(block.data(), block.data(), block.data()), 0xFFFFu);
     }
 }
 

@@ -1,6 +1,6 @@
 // Sixteen bytes of text looked at together: which of them are a given byte,
-// which are decimal digits, which equal the bytes of a pattern. Each answer
-// is a mask with bit i standing for byte i. Where the machine has SSE2
+// which are decimal digits, which lie between the bytes of two patterns.
+// Each answer is a mask with bit i standing for byte i. Where the machine has SSE2
 // (every x86-64, and the 32-bit Windows build) each step takes a few
 // instructions; elsewhere the same step is done byte by byte.
 #pragma once
@@ -31,10 +31,11 @@ inline std::uint32_t digitMaskByBytes(const unsigned char* block) {
     return mask;
 }
 
-inline std::uint32_t sameMaskByBytes(const unsigned char* block, const unsigned char* pattern) {
+inline std::uint32_t withinMaskByBytes(const unsigned char* block, const unsigned char* lowest,
+                                       const unsigned char* highest) {
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
-        mask |= static_cast<std::uint32_t>(block[i] == pattern[i]) << i;
+        mask |= static_cast<std::uint32_t>(block[i] >= lowest[i] && block[i] <= highest[i]) << i;
     return mask;
 }
 
@@ -73,12 +74,18 @@ inline std::uint32_t digitMask(const unsigned char* block) {
 #endif
 }
 
-// The bytes of the block that equal the bytes of `pattern` at their places.
-inline std::uint32_t sameMask(const unsigned char* block, const unsigned char* pattern) {
+// The bytes of the block that lie between the bytes of `lowest` and
+// `highest` at their places, both included.
+inline std::uint32_t withinMask(const unsigned char* block, const unsigned char* lowest,
+                                const unsigned char* highest) {
 #if defined(__SSE2__)
     using namespace byte_block_detail;
-    return maskOf(_mm_cmpeq_epi8(load(block), load(pattern)));
+    const __m128i bytes = load(block);
+    // Saturating differences are zero exactly where a bound holds.
+    const __m128i outside =
+        _mm_or_si128(_mm_subs_epu8(bytes, load(highest)), _mm_subs_epu8(load(lowest), bytes));
+    return maskOf(_mm_cmpeq_epi8(outside, _mm_setzero_si128()));
 #else
-    return byte_block_detail::sameMaskByBytes(block, pattern);
+    return byte_block_detail::withinMaskByBytes(block, lowest, highest);
 #endif
 }

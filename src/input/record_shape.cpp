@@ -54,14 +54,11 @@ bool RecordShape::learn(std::span<const unsigned char> record, const Channel& fi
     learned.channels_[0] = digits[0];
     learned.channels_[1] = digits[1];
     learned.wide_ = channel_values::wideChannelsOf(digits[0], digits[1]);
+    std::memset(learned.highest_, 0xFF, sizeof learned.highest_);
     for (std::size_t i = 0; i < record.size(); ++i) {
-        const std::uint32_t bit = std::uint32_t{1} << (i % BLOCK_SIZE);
-        if (isDecimalDigit(record[i])) {
-            learned.digits_[i / BLOCK_SIZE] |= bit;
-        } else {
-            learned.pattern_[i] = record[i];
-            learned.fixed_[i / BLOCK_SIZE] |= bit;
-        }
+        const bool digit = isDecimalDigit(record[i]);
+        learned.lowest_[i] = digit ? '0' : record[i];
+        learned.highest_[i] = digit ? '9' : record[i];
     }
     // The memo must give back what the reader gave for the record it learned.
     unsigned char copy[MAX_LENGTH + BLOCK_SIZE] = {};

@@ -46,10 +46,12 @@ class RecordShape {
     using Digits = channel_values::ChannelDigits;
     bool digitsOf(const Channel& channel, Digits& digits) const;
 
-    unsigned char pattern_[MAX_LENGTH] = {}; // the bytes that must be the same
-    std::uint32_t fixed_[BLOCKS] = {};       // per block, where they stand
-    std::uint32_t digits_[BLOCKS] = {};      // per block, where digits must stand
-    std::size_t length_ = 0;                 // 0: nothing remembered
+    // Each byte of a record of this shape lies between these two: a digit
+    // between "0" and "9", every other byte of the record between itself
+    // and itself; past the record anything goes.
+    unsigned char lowest_[MAX_LENGTH] = {};
+    unsigned char highest_[MAX_LENGTH] = {};
+    std::size_t length_ = 0; // 0: nothing remembered
     Digits channels_[2];
     channel_values::WideChannels wide_;
 };
@@ -89,11 +91,8 @@ inline RecordShape::Match RecordShape::match(std::span<const unsigned char> byte
     if (length_ == 0 || bytes.size() < length_ + BLOCK_SIZE) return {};
     const unsigned char* const record = bytes.data();
     for (std::size_t i = 0; i * BLOCK_SIZE < length_; ++i) {
-        const unsigned char* const block = record + i * BLOCK_SIZE;
-        // The two kinds of place are apart, so one comparison checks both.
-        if (((sameMask(block, pattern_ + i * BLOCK_SIZE) & fixed_[i]) |
-             (digitMask(block) & digits_[i])) != (fixed_[i] | digits_[i]))
-            return {};
+        const std::size_t at = i * BLOCK_SIZE;
+        if (withinMask(record + at, lowest_ + at, highest_ + at) != 0xFFFF) return {};
     }
 #if defined(__SSE2__)
     const channel_values::ChannelValues values = channel_values::valuesTogether(record, wide_);
