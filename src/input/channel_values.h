@@ -58,9 +58,10 @@ struct ChannelDigits {
     bool negative = false;
 };
 
+// The two channel values of a record.
 struct ChannelValues {
-    float first;
-    float second;
+    float first = 0.0f;
+    float second = 0.0f;
 };
 
 // What the wide step needs of both channels, worked out once per shape.

@@ -12,10 +12,7 @@ class FieldReader {
     // Binds the reader to an open input; reads nothing.
     void beginRecord(TextInput& input) { input_ = input.isOpen() ? &input : nullptr; }
 
-    struct Channels {
-        float first = 0.0f;
-        float second = 0.0f;
-    };
+    using Channels = channel_values::ChannelValues;
     // One whole record as the run needs it: the leading field read past,
     // then both channels in single precision.
     Channels readChannels();
@@ -54,9 +51,10 @@ class FieldReader {
 // caller's loop.
 inline FieldReader::Channels FieldReader::readChannels() {
     if (input_ != nullptr) {
-        if (const RecordShape::Match match = shapes_.match(input_->window()); match.length != 0) {
-            input_->advance(match.length);
-            return {match.first, match.second};
+        Channels channels;
+        if (const std::size_t length = shapes_.match(input_->window(), channels)) {
+            input_->advance(length);
+            return channels;
         }
     }
     return readChannelsByFields();

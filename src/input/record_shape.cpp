@@ -63,8 +63,8 @@ bool RecordShape::learn(std::span<const unsigned char> record, const Channel& fi
     // The memo must give back what the reader gave for the record it learned.
     unsigned char copy[MAX_LENGTH + BLOCK_SIZE] = {};
     std::memcpy(copy, record.data(), record.size());
-    const Match again = learned.match({copy, sizeof copy});
-    if (again.length != record.size() ||
+    channel_values::ChannelValues again{};
+    if (learned.match({copy, sizeof copy}, again) != record.size() ||
         std::bit_cast<std::uint32_t>(again.first) != std::bit_cast<std::uint32_t>(first.value) ||
         std::bit_cast<std::uint32_t>(again.second) != std::bit_cast<std::uint32_t>(second.value))
         return false;

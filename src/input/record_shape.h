@@ -32,13 +32,12 @@ class RecordShape {
     // shape remembered before and returns false otherwise.
     bool learn(std::span<const unsigned char> record, const Channel& first, const Channel& second);
 
-    struct Match {
-        std::size_t length = 0; // 0: the bytes do not begin with the shape
-        float first = 0.0f;
-        float second = 0.0f;
-    };
-    // The record at the start of `bytes`, when it has the remembered shape.
-    Match match(std::span<const unsigned char> bytes) const;
+    // The length of the record at the start of `bytes` when it has the
+    // remembered shape, with its channels in `values`; 0 otherwise. (The
+    // values come apart from the length: a 32-bit build would otherwise move
+    // them through memory in a way that stalls each record.)
+    std::size_t match(std::span<const unsigned char> bytes,
+                      channel_values::ChannelValues& values) const;
 
   private:
     static constexpr std::size_t BLOCKS = MAX_LENGTH / 16;
@@ -64,7 +63,7 @@ class RecordShape {
 // test per record.
 class RecordShapes {
   public:
-    RecordShape::Match match(std::span<const unsigned char> bytes);
+    std::size_t match(std::span<const unsigned char> bytes, channel_values::ChannelValues& values);
     void learn(std::span<const unsigned char> record, const RecordShape::Channel& first,
                const RecordShape::Channel& second);
 
@@ -85,22 +84,22 @@ class RecordShapes {
 
 // Called for every record, so defined here to be inlined into the reader.
 
-inline RecordShape::Match RecordShape::match(std::span<const unsigned char> bytes) const {
+inline std::size_t RecordShape::match(std::span<const unsigned char> bytes,
+                                      channel_values::ChannelValues& values) const {
     // Every block is looked at whole, and a channel's digits eight bytes at
     // once.
-    if (length_ == 0 || bytes.size() < length_ + BLOCK_SIZE) return {};
+    if (length_ == 0 || bytes.size() < length_ + BLOCK_SIZE) return 0;
     const unsigned char* const record = bytes.data();
     for (std::size_t i = 0; i * BLOCK_SIZE < length_; ++i) {
         const std::size_t at = i * BLOCK_SIZE;
-        if (withinMask(record + at, lowest_ + at, highest_ + at) != 0xFFFF) return {};
+        if (withinMask(record + at, lowest_ + at, highest_ + at) != 0xFFFF) return 0;
     }
 #if defined(__SSE2__)
-    const channel_values::ChannelValues values = channel_values::valuesTogether(record, wide_);
+    values = channel_values::valuesTogether(record, wide_);
 #else
-    const channel_values::ChannelValues values =
-        channel_values::valuesOneByOne(record, channels_[0], channels_[1]);
+    values = channel_values::valuesOneByOne(record, channels_[0], channels_[1]);
 #endif
-    return {length_, values.first, values.second};
+    return length_;
 }
 
 inline std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
@@ -115,9 +114,10 @@ inline std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
     return (key * 0x9E3779B1U) >> (32 - SLOT_BITS);
 }
 
-inline RecordShape::Match RecordShapes::match(std::span<const unsigned char> bytes) {
-    if (misses_ >= MISSES_BEFORE_PAUSE || bytes.size() < KEY_BYTES) return {};
-    const RecordShape::Match found = shapes_[slotOf(bytes.data())].match(bytes);
-    misses_ = found.length != 0 ? 0 : misses_ + 1;
-    return found;
+inline std::size_t RecordShapes::match(std::span<const unsigned char> bytes,
+                                       channel_values::ChannelValues& values) {
+    if (misses_ >= MISSES_BEFORE_PAUSE || bytes.size() < KEY_BYTES) return 0;
+    const std::size_t length = shapes_[slotOf(bytes.data())].match(bytes, values);
+    misses_ = length != 0 ? 0 : misses_ + 1;
+    return length;
 }
