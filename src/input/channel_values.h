@@ -67,7 +67,7 @@ struct ChannelValues {
 // What the wide step needs of both channels, worked out once per shape.
 struct WideChannels {
     std::uint8_t offsets[4] = {};    // first whole, first fraction, second whole, second fraction
-    std::uint64_t shifts[4] = {};    // bits each part moves up by, behind leading zeros
+    int shifts[4] = {};              // bits each part moves up by, behind leading zeros
     double scales[2] = {1.0, 1.0};   // 10^k per channel
     double inverses[2] = {1.0, 1.0}; // the double nearest 10^-k
     double signs[2] = {0.0, 0.0};    // -0.0 for a negative channel
@@ -92,8 +92,8 @@ inline WideChannels wideChannelsOf(const ChannelDigits& first, const ChannelDigi
         const ChannelDigits& digits = *channels[i];
         wide.offsets[2 * i] = digits.whole;
         wide.offsets[2 * i + 1] = digits.fraction;
-        wide.shifts[2 * i] = 8 * (8 - std::uint64_t{digits.wholeCount});
-        wide.shifts[2 * i + 1] = 8 * (8 - std::uint64_t{digits.fractionCount});
+        wide.shifts[2 * i] = 8 * (8 - digits.wholeCount);
+        wide.shifts[2 * i + 1] = 8 * (8 - digits.fractionCount);
         wide.scales[i] = EXACT_POWERS_OF_TEN[digits.fractionCount];
         wide.inverses[i] = INVERSE_POWERS_OF_TEN[digits.fractionCount];
         wide.signs[i] = digits.negative ? -0.0 : 0.0;
@@ -115,7 +115,7 @@ inline __m128i digitValues(const unsigned char* record, const WideChannels& wide
     const auto part = [&](std::size_t which) {
         const std::size_t at = 2 * channel + which;
         return _mm_sll_epi64(_mm_sub_epi8(eightBytes(record + wide.offsets[at]), zeros),
-                             eightBytes(&wide.shifts[at]));
+                             _mm_cvtsi32_si128(wide.shifts[at]));
     };
     return _mm_unpacklo_epi64(part(0), part(1));
 }
