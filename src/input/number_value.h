@@ -39,9 +39,13 @@ inline std::optional<double> plainDecimal(const char* p, const char* const end) 
 
 // The floating form of the text, correctly rounded to double.
 inline double decimalValue(const FieldText& field) {
-    if (const std::optional<double> plain =
-            number_value_detail::plainDecimal(field.text, storedTextEnd(field)))
-        return *plain;
+    // A plain text holds a sign, a point and at most MANTISSA_DIGITS_EXACT
+    // digits; a longer one is not tried.
+    if (field.length <= MANTISSA_DIGITS_EXACT + 2) {
+        if (const std::optional<double> plain =
+                number_value_detail::plainDecimal(field.text, storedTextEnd(field)))
+            return *plain;
+    }
     return anyDecimalValue(field);
 }
 

@@ -15,7 +15,11 @@ bool RecordShape::digitsOf(const Channel& channel, Digits& digits) const {
     const char* const end = storedTextEnd(field);
     // Only a text that reads as it stands, with a point, whose value the
     // exact plain path gave, has its digits at fixed places.
-    if (!field.isFloating || field.length != static_cast<std::size_t>(end - text)) return false;
+    constexpr std::size_t LONGEST =
+        1 + channel_values::WHOLE_DIGITS_MAX + 1 + channel_values::FRACTION_DIGITS_MAX;
+    if (!field.isFloating || field.length > LONGEST ||
+        field.length != static_cast<std::size_t>(end - text))
+        return false;
     if (!number_value_detail::plainDecimal(text, end)) return false;
     const bool signed_ = *text == '-' || *text == '+';
     const DigitRun<char> run = readDigitRun(text + (signed_ ? 1 : 0), end);
@@ -74,9 +78,13 @@ bool RecordShape::learn(std::span<const unsigned char> record, const Channel& fi
 
 void RecordShapes::learn(std::span<const unsigned char> record, const RecordShape::Channel& first,
                          const RecordShape::Channel& second) {
-    if (record.size() > RecordShape::MAX_LENGTH) return;
+    // Most records that cannot be served are turned down before any slot
+    // is looked at.
+    RecordShape shape;
+    if (!shape.learn(record, first, second)) return;
     // The key reads whole blocks, which a short record does not fill.
     unsigned char copy[RecordShape::MAX_LENGTH] = {};
     std::memcpy(copy, record.data(), record.size());
-    if (shapes_[slotOf(copy)].learn(record, first, second)) misses_ = 0;
+    shapes_[slotOf(copy)] = shape;
+    misses_ = 0;
 }
