@@ -87,7 +87,7 @@ double beyondRange(bool negative, int leadingExponent) {
 }
 
 struct Significand {
-    std::uint64_t value; // the first MANTISSA_DIGITS_EXACT significant digits
+    std::uint64_t value; // the significant digits, if at most MANTISSA_DIGITS_EXACT
     int digits;          // all significant digits
 };
 
@@ -95,13 +95,10 @@ struct Significand {
 Significand significandOf(const char* p, const char* end) {
     while (p != end && (*p == '0' || *p == '.'))
         ++p;
-    Significand significand{0, 0};
-    for (; p != end; ++p) {
-        if (*p == '.') continue;
-        if (++significand.digits <= MANTISSA_DIGITS_EXACT)
-            significand.value = significand.value * 10 + static_cast<unsigned>(*p - '0');
-    }
-    return significand;
+    // What is left is the rest of the run, with the point if it was not
+    // among the zeros. Its value counts only where it holds all its digits.
+    const DigitRun<char> rest = readDigitRun(p, end);
+    return {rest.mantissa, rest.digits};
 }
 
 // Digits with at most one "." and at least one digit, then an optional
