@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstring>
 
-bool RecordShape::digitsOf(const Channel& channel, Digits& digits) const {
+bool RecordShape::digitsOf(const Channel& channel, Digits& digits) {
     const FieldText& field = *channel.text;
     const char* const text = field.text;
     const char* const end = storedTextEnd(field);
@@ -35,22 +35,22 @@ bool RecordShape::digitsOf(const Channel& channel, Digits& digits) const {
     return true;
 }
 
-bool RecordShape::learn(std::span<const unsigned char> record, const Channel& first,
-                        const Channel& second) {
-    if constexpr (!ROUNDS_ONCE || std::endian::native != std::endian::little) return false;
-    if (record.empty() || record.size() > MAX_LENGTH || record.back() != '\n') return false;
+std::optional<RecordShape> RecordShape::of(std::span<const unsigned char> record,
+                                           const Channel& first, const Channel& second) {
+    if constexpr (!ROUNDS_ONCE || std::endian::native != std::endian::little) return std::nullopt;
+    if (record.empty() || record.size() > MAX_LENGTH || record.back() != '\n') return std::nullopt;
+    // The channels' texts first: most records that cannot be served are
+    // turned down by their length alone.
+    Digits digits[2];
+    if (!digitsOf(first, digits[0]) || !digitsOf(second, digits[1])) return std::nullopt;
     // A quote can make a text differ from its bytes; such records are left
     // to the reader.
-    if (std::memchr(record.data(), '"', record.size()) != nullptr) return false;
-    Digits digits[2];
-    const Channel* channels[2] = {&first, &second};
-    for (int i = 0; i < 2; ++i) {
-        const Channel& channel = *channels[i];
-        if (channel.begin + channel.text->length > record.size() ||
-            std::memcmp(record.data() + channel.begin, channel.text->text, channel.text->length) !=
-                0 ||
-            !digitsOf(channel, digits[i]))
-            return false;
+    if (std::memchr(record.data(), '"', record.size()) != nullptr) return std::nullopt;
+    for (const Channel* channel : {&first, &second}) {
+        if (channel->begin + channel->text->length > record.size() ||
+            std::memcmp(record.data() + channel->begin, channel->text->text,
+                        channel->text->length) != 0)
+            return std::nullopt;
     }
 
     RecordShape learned;
@@ -71,20 +71,19 @@ bool RecordShape::learn(std::span<const unsigned char> record, const Channel& fi
     if (learned.match({copy, sizeof copy}, again) != record.size() ||
         std::bit_cast<std::uint32_t>(again.first) != std::bit_cast<std::uint32_t>(first.value) ||
         std::bit_cast<std::uint32_t>(again.second) != std::bit_cast<std::uint32_t>(second.value))
-        return false;
-    *this = learned;
-    return true;
+        return std::nullopt;
+    return learned;
 }
 
 void RecordShapes::learn(std::span<const unsigned char> record, const RecordShape::Channel& first,
                          const RecordShape::Channel& second) {
     // Most records that cannot be served are turned down before any slot
     // is looked at.
-    RecordShape shape;
-    if (!shape.learn(record, first, second)) return;
+    const std::optional<RecordShape> shape = RecordShape::of(record, first, second);
+    if (!shape) return;
     // The key reads whole blocks, which a short record does not fill.
     unsigned char copy[RecordShape::MAX_LENGTH] = {};
     std::memcpy(copy, record.data(), record.size());
-    shapes_[slotOf(copy)] = shape;
+    shapes_[slotOf(copy)] = *shape;
     misses_ = 0;
 }

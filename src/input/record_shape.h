@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class RecordShape {
@@ -27,10 +28,10 @@ class RecordShape {
         float value;
     };
 
-    // Remembers `record`, the bytes the reader took for one record, when it
-    // ends with its line end and has the form the memo can serve; keeps the
-    // shape remembered before and returns false otherwise.
-    bool learn(std::span<const unsigned char> record, const Channel& first, const Channel& second);
+    // The shape of `record`, the bytes the reader took for one record, when
+    // it ends with its line end and has the form the memo can serve.
+    static std::optional<RecordShape> of(std::span<const unsigned char> record,
+                                         const Channel& first, const Channel& second);
 
     // The length of the record at the start of `bytes` when it has the
     // remembered shape, with its channels in `values`; 0 otherwise. (The
@@ -43,7 +44,7 @@ class RecordShape {
     static constexpr std::size_t BLOCKS = MAX_LENGTH / 16;
 
     using Digits = channel_values::ChannelDigits;
-    bool digitsOf(const Channel& channel, Digits& digits) const;
+    static bool digitsOf(const Channel& channel, Digits& digits);
 
     // Each byte of a record of this shape lies between these two: a digit
     // between "0" and "9", every other byte of the record between itself
