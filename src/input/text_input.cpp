@@ -32,6 +32,7 @@ bool TextInput::open(std::string_view name) {
     // An empty file has ended before any read; otherwise the first fetch
     // finds where the length is reached.
     lengthReached_ = length_ <= 0 ? fetched() : std::end(buffer_);
+    settlePlainEnd();
     return true;
 }
 
@@ -40,6 +41,7 @@ bool TextInput::close() {
     file_.close(); // a failure on release changes nothing for the reader
     reset(0, nullptr);
     lengthReached_ = nullptr;
+    settlePlainEnd();
     return true;
 }
 
@@ -125,7 +127,13 @@ bool TextInput::fetch() {
     next_ = fetched();
     putBackEnd_ = nullptr; // a fetch happens only with nothing put back
     delivered_ = translate(count);
+    settlePlainEnd();
     return delivered_ != next_;
+}
+
+void TextInput::settlePlainEnd() {
+    // After a failed read no byte is plain: every pointer lies past buffer_[0].
+    plainEnd_ = readError_ != 0 ? std::begin(buffer_) : std::min(delivered_, lengthReached_);
 }
 
 const unsigned char* TextInput::locateLength(std::size_t rawCount) const {

@@ -32,7 +32,7 @@ class TextInput {
     // read has failed for good.
     bool atEnd() {
         // Bytes remain before the length is reached: the common case.
-        if (next_ != delivered_ && next_ < lengthReached_ && readError_ == 0) return false;
+        if (next_ < plainEnd_) return false;
         return atEndSlow();
     }
 
@@ -67,6 +67,8 @@ class TextInput {
     void reset(std::int64_t length, unsigned char* position);
     int readSlow();
     bool atEndSlow();
+    // Sets plainEnd_ from delivered_, lengthReached_ and readError_.
+    void settlePlainEnd();
     // Fetches and translates the next piece of the file; false when no
     // byte could be added.
     bool fetch();
@@ -91,6 +93,9 @@ class TextInput {
     const unsigned char* putBackEnd_ = nullptr;
     // Once next_ reaches this the position has reached the length.
     const unsigned char* lengthReached_ = nullptr;
+    // While next_ stands before this, bytes remain, the length is not
+    // reached and no read has failed: the end test's common answer.
+    const unsigned char* plainEnd_ = nullptr;
     bool endFlag_ = false;
     bool sourceDone_ = false; // end of file, a 0x1A or a failed read met
     bool stoppedAtCtrlZ_ = false;
