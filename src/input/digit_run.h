@@ -1,6 +1,5 @@
 // Decimal digits with at most one "." among them, read into a 64-bit
-// mantissa: the first stage of both the field reader's quick lane and the
-// decimal conversion.
+// mantissa: the first stage of the plain and the full decimal conversion.
 #pragma once
 
 #include "input/eight_digits.h"
