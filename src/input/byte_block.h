@@ -47,6 +47,14 @@ inline __m128i load(const void* block) {
 inline std::uint32_t maskOf(__m128i bytes) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
 }
+
+// The bytes that are decimal digits, among sixteen in a register. A digit
+// less '0' is 0 to 9; every other byte wraps or lies above.
+inline std::uint32_t digitMaskOf(__m128i bytes) {
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i aboveNine = _mm_subs_epu8(values, _mm_set1_epi8(9));
+    return maskOf(_mm_cmpeq_epi8(aboveNine, _mm_setzero_si128()));
+}
 #endif
 
 } // namespace byte_block_detail
@@ -65,10 +73,7 @@ inline std::uint32_t equalMask(const unsigned char* block, unsigned char byte) {
 inline std::uint32_t digitMask(const unsigned char* block) {
 #if defined(__SSE2__)
     using namespace byte_block_detail;
-    // A digit less '0' is 0 to 9; every other byte wraps or lies above.
-    const __m128i values = _mm_sub_epi8(load(block), _mm_set1_epi8('0'));
-    const __m128i aboveNine = _mm_subs_epu8(values, _mm_set1_epi8(9));
-    return maskOf(_mm_cmpeq_epi8(aboveNine, _mm_setzero_si128()));
+    return digitMaskOf(load(block));
 #else
     return byte_block_detail::digitMaskByBytes(block);
 #endif

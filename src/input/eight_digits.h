@@ -4,13 +4,11 @@
 // keeps it to 32-bit operations; elsewhere the bytes are one 64-bit word.
 #pragma once
 
+#include "input/byte_block.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace eight_digits_detail {
 
@@ -56,14 +54,11 @@ inline std::uint32_t digitsValueOfWord(std::uint64_t word, int count) {
 // before the first byte that is none (0 to 8).
 inline int leadingDigitCount(const void* bytes) {
 #if defined(__SSE2__)
-    const __m128i values =
-        _mm_sub_epi8(_mm_loadl_epi64(static_cast<const __m128i*>(bytes)), _mm_set1_epi8('0'));
-    const __m128i digits =
-        _mm_cmpeq_epi8(_mm_subs_epu8(values, _mm_set1_epi8(9)), _mm_setzero_si128());
-    // Bits 8 and up stand for the zero upper half, which the XOR turns into
-    // non-digits.
-    const auto nonDigits = static_cast<std::uint32_t>(_mm_movemask_epi8(digits)) ^ 0xFFFFU;
-    return std::countr_zero(nonDigits);
+    // The upper eight bytes of the register are zeros, no digits, so the
+    // count stops at eight.
+    const std::uint32_t digits =
+        byte_block_detail::digitMaskOf(_mm_loadl_epi64(static_cast<const __m128i*>(bytes)));
+    return std::countr_one(digits);
 #else
     return eight_digits_detail::leadingDigitCountOfWord(eight_digits_detail::loadEight(bytes));
 #endif

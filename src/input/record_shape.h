@@ -17,8 +17,10 @@
 
 class RecordShape {
   public:
-    // Longest record remembered, in bytes; a multiple of eight.
+    // Longest record remembered, in bytes; whole blocks, as a record is
+    // checked a block at a time.
     static constexpr std::size_t MAX_LENGTH = 64;
+    static_assert(MAX_LENGTH % BLOCK_SIZE == 0);
 
     // A record's two channels: where the channel's text begins in the
     // record, its text, and the value the reader gave it.
@@ -41,8 +43,6 @@ class RecordShape {
                       channel_values::ChannelValues& values) const;
 
   private:
-    static constexpr std::size_t BLOCKS = MAX_LENGTH / 16;
-
     using Digits = channel_values::ChannelDigits;
     static bool digitsOf(const Channel& channel, Digits& digits);
 
