@@ -3,6 +3,7 @@
 #include "input/byte_block.h"
 #include "input/channel_values.h"
 #include "input/eight_digits.h"
+#include "input/field_scanner.h"
 
 #include <array>
 #include <bit>
@@ -58,6 +59,10 @@ TEST(EightDigits, CountAndValueAsTheBytesSayOnEveryPath) {
     }
 }
 
+// A set as the field scanner uses one: bytes on both sides of the digits,
+// a line end, and a byte with its top bit set.
+constexpr std::array<unsigned char, 5> SOME_BYTES = {'/', ':', 0x0A, 0x89, ' '};
+
 TEST(ByteBlock, MasksAsTheBytesSay) {
     std::mt19937 random(11);
     for (int round = 0; round < 100000; ++round) {
@@ -66,6 +71,8 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
         ASSERT_EQ(equalMask(block.data(), 0x0D),
                   byte_block_detail::equalMaskByBytes(block.data(), 0x0D));
         ASSERT_EQ(digitMask(block.data()), byte_block_detail::digitMaskByBytes(block.data()));
+        ASSERT_EQ(anyOfMask<SOME_BYTES>(block.data()),
+                  byte_block_detail::anyOfMaskByBytes(block.data(), SOME_BYTES));
         std::array<unsigned char, 16> highest = edgyBytes(random);
         for (std::size_t i = 0; i < highest.size(); i += 3)
             highest[i] = pattern[i]; // a bound of a single byte, as for a byte that must stay
@@ -73,6 +80,27 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
             withinMask(block.data(), pattern.data(), highest.data()),
             byte_block_detail::withinMaskByBytes(block.data(), pattern.data(), highest.data()));
         ASSERT_EQ(withinMask(block.data(), block.data(), block.data()), 0xFFFFu);
+    }
+}
+
+// The run the scanner stores at once ends at the first byte whose class is
+// not stored as it is, and its floating mark counts only the bytes before.
+TEST(FieldScanner, PlainRunAsTheByteClassesSay) {
+    using namespace field_scanner_detail;
+    static constexpr unsigned char BYTES[] = {'0', '9', 'x',  '.', 'E',  'e',  'D',  'd', '&',
+                                              '"', ' ', '\t', ',', '\r', '\n', 0x00, 0xC5};
+    std::mt19937 random(13);
+    for (int round = 0; round < 100000; ++round) {
+        std::array<unsigned char, 16> block{};
+        for (unsigned char& byte : block)
+            byte = random() % 3 == 0 ? BYTES[random() % sizeof BYTES] : BYTES[random() % 3];
+        std::size_t length = 0;
+        unsigned floating = 0;
+        while (length < block.size() && isStoredAsItIs(classOf(block[length])))
+            floating |= isFloatingMark(classOf(block[length++])) ? 1 : 0;
+        const PlainRun run = plainRunOf(block.data());
+        ASSERT_EQ(run.length, length) << round;
+        ASSERT_EQ(run.floating, floating) << round;
     }
 }
 

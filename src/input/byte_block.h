@@ -1,12 +1,15 @@
-// Sixteen bytes of text looked at together: which of them are a given byte,
-// which are decimal digits, which lie between the bytes of two patterns.
+// Sixteen bytes of text looked at together: which of them are a given byte
+// or one of a set, which are decimal digits, which lie between the bytes of
+// two patterns.
 // Each answer is a mask with bit i standing for byte i. Where the machine has SSE2
 // (every x86-64, and the 32-bit Windows build) each step takes a few
 // instructions; elsewhere the same step is done byte by byte.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +24,15 @@ inline std::uint32_t equalMaskByBytes(const unsigned char* block, unsigned char 
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
         mask |= static_cast<std::uint32_t>(block[i] == byte) << i;
+    return mask;
+}
+
+template <std::size_t N>
+std::uint32_t anyOfMaskByBytes(const unsigned char* block,
+                               const std::array<unsigned char, N>& set) {
+    std::uint32_t mask = 0;
+    for (unsigned char byte : set)
+        mask |= equalMaskByBytes(block, byte);
     return mask;
 }
 
@@ -55,6 +67,17 @@ inline std::uint32_t digitMaskOf(__m128i bytes) {
     const __m128i aboveNine = _mm_subs_epu8(values, _mm_set1_epi8(9));
     return maskOf(_mm_cmpeq_epi8(aboveNine, _mm_setzero_si128()));
 }
+
+// Each byte of the set is a step of its own, so no loop runs over them.
+template <const auto& SET, std::size_t... I>
+__m128i anyOf(__m128i bytes, std::index_sequence<I...>) {
+    const auto equal = [bytes](unsigned char byte) {
+        return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(byte)));
+    };
+    __m128i found = _mm_setzero_si128();
+    ((found = _mm_or_si128(found, equal(SET[I]))), ...);
+    return found;
+}
 #endif
 
 } // namespace byte_block_detail
@@ -66,6 +89,16 @@ inline std::uint32_t equalMask(const unsigned char* block, unsigned char byte) {
     return maskOf(_mm_cmpeq_epi8(load(block), _mm_set1_epi8(static_cast<char>(byte))));
 #else
     return byte_block_detail::equalMaskByBytes(block, byte);
+#endif
+}
+
+// The bytes of the block that are any byte of SET, a constant array.
+template <const auto& SET> std::uint32_t anyOfMask(const unsigned char* block) {
+#if defined(__SSE2__)
+    using namespace byte_block_detail;
+    return maskOf(anyOf<SET>(load(block), std::make_index_sequence<SET.size()>()));
+#else
+    return byte_block_detail::anyOfMaskByBytes(block, SET);
 #endif
 }
 

@@ -4,11 +4,12 @@
 // bytes; the separator after it is settled before the scanner returns.
 #pragma once
 
-#include "input/eight_digits.h"
+#include "input/byte_block.h"
 #include "input/field_text.h"
 #include "input/text_input.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,13 +60,59 @@ constexpr std::array<ByteClass, 258> makeByteClasses() {
 
 inline constexpr std::array<ByteClass, 258> BYTE_CLASSES = makeByteClasses();
 
-inline ByteClass classOf(int byte) {
+constexpr ByteClass classOf(int byte) {
     // INPUT_END and RAN_OUT wrap round to the first two entries.
     return BYTE_CLASSES[static_cast<std::size_t>(byte) + 2];
 }
 
-inline bool isBlank(int byte) {
+constexpr bool isBlank(int byte) {
     return classOf(byte) == BLANK;
+}
+
+// The bytes of the classes that `wanted` picks, taken from the table so
+// that the table stays the one statement of them.
+constexpr std::size_t countOfBytes(bool (*wanted)(ByteClass)) {
+    std::size_t count = 0;
+    for (int byte = 0; byte < 256; ++byte)
+        count += wanted(classOf(byte)) ? 1 : 0;
+    return count;
+}
+
+template <std::size_t N> constexpr std::array<unsigned char, N> bytesOf(bool (*wanted)(ByteClass)) {
+    std::array<unsigned char, N> bytes{};
+    std::size_t count = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (wanted(classOf(byte))) bytes[count++] = static_cast<unsigned char>(byte);
+    }
+    return bytes;
+}
+
+constexpr bool isStoredAsItIs(ByteClass kind) {
+    return kind <= FLOATING_MARK;
+}
+constexpr bool shapesTheField(ByteClass kind) {
+    return !isStoredAsItIs(kind);
+}
+constexpr bool isFloatingMark(ByteClass kind) {
+    return kind == FLOATING_MARK;
+}
+
+inline constexpr auto SHAPING_BYTES = bytesOf<countOfBytes(shapesTheField)>(shapesTheField);
+inline constexpr auto FLOATING_MARKS = bytesOf<countOfBytes(isFloatingMark)>(isFloatingMark);
+
+// The bytes that lead a block of sixteen and are stored as they are: how
+// many, and whether a floating mark is among them.
+struct PlainRun {
+    std::size_t length;
+    unsigned floating;
+};
+
+inline PlainRun plainRunOf(const unsigned char* block) {
+    const std::uint32_t shaping = anyOfMask<SHAPING_BYTES>(block);
+    const int length = std::countr_zero(shaping | (std::uint32_t{1} << BLOCK_SIZE));
+    const std::uint32_t before = (std::uint32_t{1} << length) - 1;
+    return {static_cast<std::size_t>(length),
+            (anyOfMask<FLOATING_MARKS>(block) & before) != 0 ? 1u : 0u};
 }
 
 } // namespace field_scanner_detail
@@ -76,7 +123,7 @@ inline bool isBlank(int byte) {
 // in an undefined place, when a source that may run out did.
 //
 // A Source has read() (a byte, INPUT_END, or RAN_OUT when MAY_RUN_OUT),
-// putBack() for the byte just read, ahead(8)/skip(8) to take eight bytes at
+// putBack() for the byte just read, ahead(n)/skip(n) to take n bytes at
 // once when they are at hand, and markTextBegin(), told that the byte just
 // read is the first after the leading blanks.
 //
@@ -101,17 +148,18 @@ template <typename Source>
     unsigned floatingAtAmpersand = 0;
     for (;;) {
         const ByteClass kind = classOf(byte);
-        if (kind <= FLOATING_MARK) {
+        if (isStoredAsItIs(kind)) {
             floating |= kind;
             text[length++] = static_cast<char>(byte);
-            // Runs of digits, the bulk of most fields, move up to eight at a
-            // time: all eight bytes are copied, the digits among them kept.
-            if (length <= FIELD_MAX - 8) {
-                if (const unsigned char* run = source.ahead(8)) {
-                    const int digits = leadingDigitCount(run);
-                    std::memcpy(text + length, run, 8);
-                    length += static_cast<std::size_t>(digits);
-                    source.skip(static_cast<std::size_t>(digits));
+            // Runs of such bytes, the bulk of most fields, move up to sixteen
+            // at a time: all sixteen bytes are copied, the run among them kept.
+            if (length <= FIELD_MAX - BLOCK_SIZE) {
+                if (const unsigned char* block = source.ahead(BLOCK_SIZE)) {
+                    const PlainRun run = plainRunOf(block);
+                    std::memcpy(text + length, block, BLOCK_SIZE);
+                    length += run.length;
+                    floating |= run.floating;
+                    source.skip(run.length);
                 }
             }
         } else if (kind >= LINE_END || (kind >= BLANK && !quoted)) {
