@@ -3,6 +3,7 @@
 // cannot take go to std::from_chars. Nothing depends on the locale.
 #include "input/digit_run.h"
 #include "input/exact_decimal.h"
+#include "input/nearest_double.h"
 #include "input/number_value.h"
 
 #include <bit>
@@ -87,42 +88,43 @@ double beyondRange(bool negative, int leadingExponent) {
 }
 
 struct Significand {
-    std::uint64_t value; // the significant digits, if at most MANTISSA_DIGITS_EXACT
+    std::uint64_t value; // the first MANTISSA_DIGITS_EXACT significant digits
     int digits;          // all significant digits
 };
 
-// The significant digits of digits with at most one "." among them.
-Significand significandOf(const char* p, const char* end) {
-    while (p != end && (*p == '0' || *p == '.'))
+// The significant digits of the run that begins at `begin`.
+Significand significandOf(const char* const begin, const DigitRun<char>& run) {
+    const char* p = begin;
+    while (p != run.end && (*p == '0' || *p == '.'))
         ++p;
-    // What is left is the rest of the run, with the point if it was not
-    // among the zeros. Its value counts only where it holds all its digits.
-    const DigitRun<char> rest = readDigitRun(p, end);
-    return {rest.mantissa, rest.digits};
+    const char* const point = run.point ? run.end - run.fractionDigits - 1 : run.end;
+    const int zeros = static_cast<int>(p - begin) - (point < p ? 1 : 0);
+    const int digits = run.digits - zeros;
+    if (digits <= MANTISSA_DIGITS_EXACT) return {readDigitRun(p, run.end).mantissa, digits};
+    // The leading digits alone, with the point if it stands among them.
+    const char* const cut =
+        p + MANTISSA_DIGITS_EXACT + (point >= p && point < p + MANTISSA_DIGITS_EXACT ? 1 : 0);
+    return {readDigitRun(p, cut).mantissa, digits};
 }
 
-// Digits with at most one "." and at least one digit, then an optional
-// exponent. `p` stands after the sign.
-std::optional<double> decimalNumber(const char* p, const char* end, bool negative) {
-    const char* const begin = p;
-    const DigitRun<char> run = readDigitRun(p, end);
-    p = run.end;
-    const int digits = run.digits;
-    const int fractionDigits = run.fractionDigits;
-    std::uint64_t mantissa = run.mantissa;
-    if (digits == 0) return std::nullopt;
+} // namespace
 
-    const char* const digitsEnd = p;
+double number_value_detail::decimalOfRun(const char* const begin, const DigitRun<char>& run,
+                                         const char* const end, const bool negative) {
+    const char* p = run.end;
     const char* numberEnd = p;
     int exponent = 0;
     if (p != end && isLetter(*p, 'e')) {
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
-    bool allKept = digits <= MANTISSA_DIGITS_EXACT;
+    // The value is mantissa * 10^scale while every digit is kept.
+    const int scale = exponent - run.fractionDigits;
+    std::uint64_t mantissa = run.mantissa;
+    bool allKept = run.digits <= MANTISSA_DIGITS_EXACT;
     std::optional<Significand> significand;
     if (!allKept) {
         // Leading zeros are not significant, and may leave few enough digits.
-        significand = significandOf(begin, digitsEnd);
+        significand = significandOf(begin, run);
         if (significand->digits == 0) return withSign(negative, 0.0);
         allKept = significand->digits <= MANTISSA_DIGITS_EXACT;
         mantissa = significand->value;
@@ -130,11 +132,9 @@ std::optional<double> decimalNumber(const char* p, const char* end, bool negativ
         return withSign(negative, 0.0);
     }
 
-    // The value is mantissa * 10^scale while every digit is kept. This path
-    // takes every text that libstdc++'s own quick path would take: on 32-bit
-    // x86 that library path runs on the x87 unit and rounds twice, so the
-    // condition must not be narrowed.
-    const int scale = exponent - fractionDigits;
+    // This path takes every text that libstdc++'s own quick path would take:
+    // on 32-bit x86 that library path runs on the x87 unit and rounds twice,
+    // so the condition must not be narrowed.
     if (allKept && isExactDecimal(mantissa, scale))
         return withSign(negative, exactDecimal(mantissa, scale));
     // A small mantissa takes powers beyond 10^22 exactly: with the surplus
@@ -150,12 +150,18 @@ std::optional<double> decimalNumber(const char* p, const char* end, bool negativ
             return withSign(negative,
                             static_cast<double>(shifted) * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX]);
     }
+    // Past the kept digits the rest only narrows the value down to a range.
+    const int keptScale = allKept ? scale : scale + significand->digits - MANTISSA_DIGITS_EXACT;
+    if (const std::optional<double> nearest = nearestDouble(mantissa, keptScale, !allKept))
+        return withSign(negative, *nearest);
     if (const std::optional<double> magnitude =
             convertWithLibrary(begin, numberEnd, std::chars_format::general))
         return withSign(negative, *magnitude);
-    if (!significand) significand = significandOf(begin, digitsEnd);
+    if (!significand) significand = significandOf(begin, run);
     return beyondRange(negative, significand->digits - 1 + scale);
 }
+
+namespace {
 
 // Hexadecimal digits with at most one "." among them, then an optional
 // binary exponent. `p` stands after the "0x"; without any digit the number
@@ -212,11 +218,12 @@ double hexNumber(const char* p, const char* end, bool negative) {
 
 // The number after the optional sign, or nothing when none begins there.
 std::optional<double> number(const char* p, const char* end, bool negative) {
-    if (p == end) return std::nullopt;
-    if (isDecimalDigit(*p) || *p == '.') {
-        if (*p == '0' && end - p >= 2 && isLetter(p[1], 'x'))
-            return hexNumber(p + 2, end, negative);
-        return decimalNumber(p, end, negative);
+    using namespace number_value_detail;
+    if (beginsHexadecimal(p, end)) return hexNumber(p + 2, end, negative);
+    if (beginsDecimal(p, end)) {
+        const DigitRun<char> run = readDigitRun(p, end);
+        if (run.digits == 0) return std::nullopt;
+        return decimalOfRun(p, run, end, negative);
     }
     // The rest of "infinity", and a parenthesised part after "nan", change
     // nothing and are simply ignored.

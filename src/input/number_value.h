@@ -19,34 +19,46 @@ double anyDecimalValue(const FieldText& field);
 
 namespace number_value_detail {
 
-// The form of almost every sample, an optional sign, digits and at most one
-// "." and nothing else, when one exact operation rounds it.
-inline std::optional<double> plainDecimal(const char* p, const char* const end) {
-    if constexpr (!ROUNDS_ONCE) return std::nullopt;
-    // Samples take either sign at random; a branch on it would often be
-    // mispredicted.
-    const bool negative = p != end && *p == '-';
-    p += static_cast<int>(p != end && (negative || *p == '+'));
-    const DigitRun<char> run = readDigitRun(p, end);
-    if (run.end != end || run.digits <= 0 || run.digits > MANTISSA_DIGITS_EXACT ||
-        !isExactDecimal(run.mantissa, -run.fractionDigits))
-        return std::nullopt;
-    const double magnitude = exactDecimal(run.mantissa, -run.fractionDigits);
-    return negative ? -magnitude : magnitude;
+// The decimal form once its digits from `begin` on are read as `run`, with
+// at least one digit: the exponent after them, and the conversion.
+double decimalOfRun(const char* begin, const DigitRun<char>& run, const char* end, bool negative);
+
+// The form of almost every sample: after the sign, digits with at most one
+// "." up to `end` and nothing else, whose value one exact operation rounds.
+inline bool isPlainRun(const DigitRun<char>& run, const char* end) {
+    return ROUNDS_ONCE && run.end == end && run.digits > 0 && run.digits <= MANTISSA_DIGITS_EXACT &&
+           isExactDecimal(run.mantissa, -run.fractionDigits);
+}
+
+// After the sign: "0x" begins the hexadecimal form, any other digit or a
+// point the decimal one.
+inline bool beginsHexadecimal(const char* p, const char* end) {
+    return end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x';
+}
+
+inline bool beginsDecimal(const char* p, const char* end) {
+    return p != end && (isDecimalDigit(*p) || *p == '.') && !beginsHexadecimal(p, end);
 }
 
 } // namespace number_value_detail
 
 // The floating form of the text, correctly rounded to double.
 inline double decimalValue(const FieldText& field) {
-    // A plain text holds a sign, a point and at most MANTISSA_DIGITS_EXACT
-    // digits; a longer one is not tried.
-    if (field.length <= MANTISSA_DIGITS_EXACT + 2) {
-        if (const std::optional<double> plain =
-                number_value_detail::plainDecimal(field.text, storedTextEnd(field)))
-            return *plain;
+    const char* p = field.text;
+    const char* const end = storedTextEnd(field);
+    // Samples take either sign at random; a branch on it would often be
+    // mispredicted.
+    const bool negative = p != end && *p == '-';
+    p += static_cast<int>(p != end && (negative || *p == '+'));
+    // The decimal form begins almost every sample.
+    if (!number_value_detail::beginsDecimal(p, end)) return anyDecimalValue(field);
+    const DigitRun<char> run = readDigitRun(p, end);
+    if (run.digits == 0) return anyDecimalValue(field);
+    if (number_value_detail::isPlainRun(run, end)) {
+        const double magnitude = exactDecimal(run.mantissa, -run.fractionDigits);
+        return negative ? -magnitude : magnitude;
     }
-    return anyDecimalValue(field);
+    return number_value_detail::decimalOfRun(p, run, end, negative);
 }
 
 // The value of a field in the target precision (double or float). Integer

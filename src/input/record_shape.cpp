@@ -20,9 +20,9 @@ bool RecordShape::digitsOf(const Channel& channel, Digits& digits) {
     if (!field.isFloating || field.length > LONGEST ||
         field.length != static_cast<std::size_t>(end - text))
         return false;
-    if (!number_value_detail::plainDecimal(text, end)) return false;
     const bool signed_ = *text == '-' || *text == '+';
     const DigitRun<char> run = readDigitRun(text + (signed_ ? 1 : 0), end);
+    if (!number_value_detail::isPlainRun(run, end)) return false;
     const int wholeCount = run.digits - run.fractionDigits;
     if (!run.point || wholeCount > channel_values::WHOLE_DIGITS_MAX ||
         run.fractionDigits > channel_values::FRACTION_DIGITS_MAX)

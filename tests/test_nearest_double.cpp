@@ -1,0 +1,183 @@
+// The exact decimal conversion: its 128-bit steps, the ties it must break to
+// even, and long texts cut right beside the midpoints between two doubles,
+// where a conversion that trusts its first guess or mishandles the cut
+// digits gives the wrong neighbour.
+#include "field_text_of.h"
+#include "input/field_reader.h"
+#include "input/nearest_double.h"
+#include "input/wide_integer.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(WideInteger, ProductShiftAndComparisonAsByHalves) {
+    std::mt19937_64 random(5);
+    const std::uint64_t EDGES[] = {0, 1, 0xFFFFFFFF, 0x100000000, ~std::uint64_t{0}};
+    for (int round = 0; round < 100000; ++round) {
+        const std::uint64_t a = round < 25 ? EDGES[round % 5] : random();
+        const std::uint64_t b = round < 25 ? EDGES[round / 5] : random() >> (random() % 64);
+        const WideInteger product = wideProduct(a, b);
+        const WideInteger halves = wide_integer_detail::productByHalves(a, b);
+        ASSERT_EQ(product.high, halves.high) << a << " " << b;
+        ASSERT_EQ(product.low, halves.low) << a << " " << b;
+        // Shifting the product of b by a power of two equals the product
+        // of b with that power, as far as it fits.
+        const int shift = static_cast<int>(random() % 64);
+        const WideInteger shifted = shiftedLeft(WideInteger{0, b}, shift);
+        const WideInteger byPower = wideProduct(b, std::uint64_t{1} << shift);
+        ASSERT_EQ(compareWide(shifted, byPower), 0) << b << " " << shift;
+        ASSERT_EQ(bitWidth(shifted), b == 0 ? 0 : static_cast<int>(std::bit_width(b)) + shift);
+    }
+    EXPECT_EQ(compareWide({1, 0}, {0, ~std::uint64_t{0}}), 1);
+    EXPECT_EQ(compareWide({0, 5}, {0, 6}), -1);
+    EXPECT_EQ(bitWidth(shiftedLeft({0, 1}, 127)), 128);
+}
+
+std::uint64_t bitsOf(double value) {
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+// The correctly rounded value of a decimal text. libstdc++'s from_chars is
+// exact on x86-64; its 32-bit x86 build rounds twice on the x87 unit, so
+// there glibc's strtod, which is exact on both, is the reference.
+double referenceValue(const std::string& text) {
+#if defined(__i386__)
+    return std::strtod(text.c_str(), nullptr);
+#else
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+#endif
+}
+
+TEST(NearestDouble, BreaksTiesToEvenAndCrossesPowersOfTwo) {
+    struct Case {
+        std::uint64_t digits;
+        int exponent;
+        double expected;
+    };
+    const Case cases[] = {
+        // 2^53 + 1 lies halfway between 2^53 and 2^53 + 2: even is 2^53.
+        {9007199254740993, 0, 9007199254740992.0},
+        // 2^53 + 3 lies halfway between 2^53 + 2 (odd) and 2^53 + 4 (even).
+        {9007199254740995, 0, 9007199254740996.0},
+        // 2^53 - 1/2 lies halfway between 2^53 - 1 and 2^53, above the
+        // step change of the last place.
+        {90071992547409915, -1, 9007199254740992.0},
+        // Just above and below it, each to its own neighbour.
+        {900719925474099151, -2, 9007199254740992.0},
+        {900719925474099149, -2, 9007199254740991.0},
+        // 2^54 + 2 is halfway between 2^54 and 2^54 + 4: even is 2^54.
+        {18014398509481986, 0, 18014398509481984.0},
+        // Exact doubles at both ends of the exponents taken.
+        {5, -27, 5e-27},
+        {1, 27, 1e27},
+        {9999999999999999999u, -27, 9.999999999999999999e-9},
+        {9999999999999999999u, 27, 9.999999999999999999e45},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> value = nearestDouble(c.digits, c.exponent, false);
+        ASSERT_TRUE(value.has_value()) << c.digits << "e" << c.exponent;
+        EXPECT_EQ(bitsOf(*value), bitsOf(c.expected)) << c.digits << "e" << c.exponent;
+    }
+    EXPECT_FALSE(nearestDouble(0, 0, false));
+    EXPECT_FALSE(nearestDouble(1, 28, false));
+    EXPECT_FALSE(nearestDouble(1, -28, false));
+}
+
+TEST(NearestDouble, GivesNoValueForACutNumberThatAMidpointSplits) {
+    // 2^53 + 1 followed by more digits: at or above the midpoint, so the cut
+    // number cannot tell the tie from a value above it.
+    EXPECT_FALSE(nearestDouble(9007199254740993, 0, true));
+    // Cut just below that midpoint, the whole range is below it.
+    const std::optional<double> below = nearestDouble(9007199254740992999u, -3, true);
+    ASSERT_TRUE(below.has_value());
+    EXPECT_EQ(bitsOf(*below), bitsOf(9007199254740992.0));
+    // A cut number whose range ends at the midpoint stays below it.
+    const std::optional<double> justBelow = nearestDouble(9007199254740992999u, -3, true);
+    ASSERT_TRUE(justBelow.has_value());
+    EXPECT_EQ(bitsOf(*justBelow), bitsOf(9007199254740992.0));
+}
+
+// The decimal digits of odd * factor^count, for a factor of 2 or 5: the
+// digits of a midpoint between two doubles, odd * 2^count, or odd * 2^-count
+// as odd * 5^count * 10^-count.
+std::string digitsOf(std::uint64_t odd, int factor, int count) {
+    std::vector<int> digits; // least significant first
+    for (; odd != 0; odd /= 10)
+        digits.push_back(static_cast<int>(odd % 10));
+    for (int i = 0; i < count; ++i) {
+        int carry = 0;
+        for (int& digit : digits) {
+            const int product = digit * factor + carry;
+            digit = product % 10;
+            carry = product / 10;
+        }
+        if (carry != 0) digits.push_back(carry);
+    }
+    std::string text;
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit)
+        text += static_cast<char>('0' + *digit);
+    return text;
+}
+
+// Adds one to the last digit of a digit string.
+std::string plusOne(std::string digits) {
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+        if (*digit != '9') {
+            ++*digit;
+            return digits;
+        }
+        *digit = '0';
+    }
+    return '1' + digits;
+}
+
+// digits * 10^exponent with the point after the first digit, as samples
+// are written.
+std::string scientificText(const std::string& digits, int exponent) {
+    return digits.substr(0, 1) + "." + digits.substr(1) + "e" +
+           std::to_string(exponent + static_cast<int>(digits.size()) - 1);
+}
+
+TEST(NearestDouble, RoundsTextsBesideMidpointsAsTheExactReference) {
+    std::mt19937_64 random(31);
+    int mismatches = 0;
+    for (int round = 0; round < 40000 && mismatches < 10; ++round) {
+        // A midpoint of doubles from about 10^-12 to 10^34, written out
+        // exactly, then cut to 16 to 25 significant digits; the cut digits
+        // and one unit more lie on either side of it.
+        const std::uint64_t significand = (std::uint64_t{1} << 52) | (random() >> 12);
+        const bool small = round % 3 != 0;
+        const int count = static_cast<int>(random() % (small ? 93 : 60));
+        const std::string exact = digitsOf(2 * significand + 1, small ? 5 : 2, count);
+        const int exactExponent = small ? -count : 0;
+        const std::size_t kept = std::min<std::size_t>(16 + random() % 10, exact.size());
+        const std::string cut = exact.substr(0, kept);
+        const int exponent = exactExponent + static_cast<int>(exact.size() - kept);
+        std::vector<std::string> texts = {scientificText(cut, exponent),
+                                          scientificText(plusOne(cut), exponent)};
+        const std::string whole = scientificText(exact, exactExponent);
+        if (whole.size() <= FIELD_MAX) texts.push_back(whole);
+        for (const std::string& text : texts) {
+            const double expected = referenceValue(text);
+            const double value = FieldReader::decimalValue(fieldOf(text));
+            if (bitsOf(value) != bitsOf(expected)) {
+                ++mismatches;
+                ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
+                              << ", expected " << expected;
+            }
+        }
+    }
+}
+
+} // namespace
