@@ -87,24 +87,12 @@ double beyondRange(bool negative, int leadingExponent) {
     return withSign(negative, leadingExponent >= 0 ? INFINITY_VALUE : 0.0);
 }
 
-struct Significand {
-    std::uint64_t value; // the first MANTISSA_DIGITS_EXACT significant digits
-    int digits;          // all significant digits
-};
-
-// The significant digits of the run that begins at `begin`.
-Significand significandOf(const char* const begin, const DigitRun<char>& run) {
-    const char* p = begin;
-    while (p != run.end && (*p == '0' || *p == '.'))
-        ++p;
-    const char* const point = run.point ? run.end - run.fractionDigits - 1 : run.end;
-    const int zeros = static_cast<int>(p - begin) - (point < p ? 1 : 0);
-    const int digits = run.digits - zeros;
-    if (digits <= MANTISSA_DIGITS_EXACT) return {readDigitRun(p, run.end).mantissa, digits};
-    // The leading digits alone, with the point if it stands among them.
-    const char* const cut =
-        p + MANTISSA_DIGITS_EXACT + (point >= p && point < p + MANTISSA_DIGITS_EXACT ? 1 : 0);
-    return {readDigitRun(p, cut).mantissa, digits};
+// How many decimal digits a nonzero mantissa has.
+int decimalLength(std::uint64_t mantissa) {
+    int length = 1;
+    while (length < MANTISSA_DIGITS_EXACT && mantissa >= digit_run_detail::POWERS_OF_TEN[length])
+        ++length;
+    return length;
 }
 
 } // namespace
@@ -117,20 +105,12 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
     if (p != end && isLetter(*p, 'e')) {
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
+    // Digits are cut only past a nonzero one.
+    const std::uint64_t mantissa = run.mantissa;
+    if (mantissa == 0) return withSign(negative, 0.0);
     // The value is mantissa * 10^scale while every digit is kept.
-    const int scale = exponent - run.fractionDigits;
-    std::uint64_t mantissa = run.mantissa;
-    bool allKept = run.digits <= MANTISSA_DIGITS_EXACT;
-    std::optional<Significand> significand;
-    if (!allKept) {
-        // Leading zeros are not significant, and may leave few enough digits.
-        significand = significandOf(begin, run);
-        if (significand->digits == 0) return withSign(negative, 0.0);
-        allKept = significand->digits <= MANTISSA_DIGITS_EXACT;
-        mantissa = significand->value;
-    } else if (mantissa == 0) {
-        return withSign(negative, 0.0);
-    }
+    const bool allKept = run.cutDigits == 0;
+    const int scale = exponent - run.fractionDigits + run.cutDigits;
 
     // This path takes every text that libstdc++'s own quick path would take:
     // on 32-bit x86 that library path runs on the x87 unit and rounds twice,
@@ -150,15 +130,13 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
             return withSign(negative,
                             static_cast<double>(shifted) * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX]);
     }
-    // Past the kept digits the rest only narrows the value down to a range.
-    const int keptScale = allKept ? scale : scale + significand->digits - MANTISSA_DIGITS_EXACT;
-    if (const std::optional<double> nearest = nearestDouble(mantissa, keptScale, !allKept))
+    // The cut digits only narrow the value down to a range.
+    if (const std::optional<double> nearest = nearestDouble(mantissa, scale, !allKept))
         return withSign(negative, *nearest);
     if (const std::optional<double> magnitude =
             convertWithLibrary(begin, numberEnd, std::chars_format::general))
         return withSign(negative, *magnitude);
-    if (!significand) significand = significandOf(begin, run);
-    return beyondRange(negative, significand->digits - 1 + scale);
+    return beyondRange(negative, decimalLength(mantissa) - 1 + scale);
 }
 
 namespace {

@@ -1,9 +1,11 @@
 // Decimal digits with at most one "." among them, read into a 64-bit
-// mantissa: the first stage of the plain and the full decimal conversion.
+// mantissa that keeps the leading significant digits and counts the rest:
+// the first stage of the plain and the full decimal conversion.
 #pragma once
 
 #include "input/eight_digits.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -16,32 +18,76 @@ template <typename Byte> bool isDecimalDigit(Byte byte) {
 
 template <typename Byte> struct DigitRun {
     const Byte* end;
-    std::uint64_t mantissa; // wraps past MANTISSA_DIGITS_EXACT digits
-    int digits;
+    // The value of the digits up to the last that leaves at most
+    // MANTISSA_DIGITS_EXACT significant ones; the digits after it are cut.
+    std::uint64_t mantissa;
+    int digits; // all of them, with leading zeros
     int fractionDigits;
+    int cutDigits;
     bool point;
 };
 
 namespace digit_run_detail {
 
-inline constexpr std::uint64_t POWERS_OF_TEN[] = {1,      10,      100,      1000,     10000,
-                                                  100000, 1000000, 10000000, 100000000};
+// 10^0 to 10^19, every power of ten below 2^64.
+constexpr std::array<std::uint64_t, MANTISSA_DIGITS_EXACT + 1> makePowersOfTen() {
+    std::array<std::uint64_t, MANTISSA_DIGITS_EXACT + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}
+
+inline constexpr std::array<std::uint64_t, MANTISSA_DIGITS_EXACT + 1> POWERS_OF_TEN =
+    makePowersOfTen();
+
+// Below POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count], a mantissa takes
+// `count` more digits and keeps at most MANTISSA_DIGITS_EXACT significant.
+inline bool takesAll(std::uint64_t mantissa, int count) {
+    return mantissa < POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count];
+}
+
+// The leading digits of `count` at `p` that the mantissa still has room
+// for, once it has too little for all of them; the rest are cut. From the
+// first cut on the mantissa holds MANTISSA_DIGITS_EXACT digits and has no
+// room left.
+template <typename Byte>
+inline void addSomeDigits(const Byte* p, int count, std::uint64_t& mantissa, int& cutDigits) {
+    int length = MANTISSA_DIGITS_EXACT - count + 1;
+    while (length < MANTISSA_DIGITS_EXACT && mantissa >= POWERS_OF_TEN[length])
+        ++length;
+    const int room = MANTISSA_DIGITS_EXACT - length;
+    mantissa = mantissa * POWERS_OF_TEN[room] + digitsValue(p, room);
+    cutDigits += count - room;
+}
 
 // The digits from `p` on, added to `mantissa`; returns where they end.
 template <typename Byte>
-inline const Byte* addDigits(const Byte* p, const Byte* end, std::uint64_t& mantissa) {
+inline const Byte* addDigits(const Byte* p, const Byte* end, std::uint64_t& mantissa,
+                             int& cutDigits) {
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time while eight are at hand: the digits among
         // them are counted and converted without a loop over the bytes.
         while (end - p >= 8) {
             const int count = leadingDigitCount(p);
-            mantissa = mantissa * POWERS_OF_TEN[count] + digitsValue(p, count);
+            if (takesAll(mantissa, count)) {
+                mantissa = mantissa * POWERS_OF_TEN[count] + digitsValue(p, count);
+            } else {
+                addSomeDigits(p, count, mantissa, cutDigits);
+            }
             p += count;
             if (count < 8) return p;
         }
     }
-    for (; p != end && isDecimalDigit(*p); ++p)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    for (; p != end && isDecimalDigit(*p); ++p) {
+        if (takesAll(mantissa, 1)) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        } else {
+            ++cutDigits;
+        }
+    }
     return p;
 }
 
@@ -52,20 +98,21 @@ inline const Byte* addDigits(const Byte* p, const Byte* end, std::uint64_t& mant
 template <typename Byte> inline DigitRun<Byte> readDigitRun(const Byte* p, const Byte* const end) {
     const Byte* const begin = p;
     std::uint64_t mantissa = 0;
+    int cutDigits = 0;
     // Samples mostly carry one digit before the point.
     if (end - p >= 2 && isDecimalDigit(p[0]) && p[1] == '.') {
         mantissa = static_cast<unsigned>(p[0] - '0');
         ++p;
     } else {
-        p = digit_run_detail::addDigits(p, end, mantissa);
+        p = digit_run_detail::addDigits(p, end, mantissa, cutDigits);
     }
     const Byte* fractionBegin = nullptr;
     if (p != end && *p == '.') {
         fractionBegin = ++p;
-        p = digit_run_detail::addDigits(p, end, mantissa);
+        p = digit_run_detail::addDigits(p, end, mantissa, cutDigits);
     }
     const bool point = fractionBegin != nullptr;
     const int fractionDigits = point ? static_cast<int>(p - fractionBegin) : 0;
     const int digits = static_cast<int>(p - begin) - (point ? 1 : 0);
-    return {p, mantissa, digits, fractionDigits, point};
+    return {p, mantissa, digits, fractionDigits, cutDigits, point};
 }
