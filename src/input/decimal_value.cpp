@@ -6,6 +6,7 @@
 #include "input/nearest_double.h"
 #include "input/number_value.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,8 @@
 #include <optional>
 
 namespace {
+
+using number_value_detail::withSign;
 
 constexpr std::uint64_t NAN_BITS = 0xFFF8000000000000;
 constexpr double INFINITY_VALUE = std::numeric_limits<double>::infinity();
@@ -32,11 +35,24 @@ bool isWhiteSpace(char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
+// The value of each byte as a hexadecimal digit, or -1: a table, since the
+// digits and letters of one text alternate at random.
+constexpr std::array<signed char, 256> makeHexDigitValues() {
+    std::array<signed char, 256> values{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int lower = byte | 0x20;
+        values[static_cast<std::size_t>(byte)] =
+            static_cast<signed char>(byte >= '0' && byte <= '9'     ? byte - '0'
+                                     : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10
+                                                                    : -1);
+    }
+    return values;
+}
+
+constexpr std::array<signed char, 256> HEX_DIGIT_VALUES = makeHexDigitValues();
+
 int hexDigitValue(char byte) {
-    if (isDecimalDigit(byte)) return byte - '0';
-    const char lower = static_cast<char>(byte | 0x20);
-    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-    return -1;
+    return HEX_DIGIT_VALUES[static_cast<unsigned char>(byte)];
 }
 
 // Setting bit 5 lowers an ASCII letter and maps nothing else onto one.
@@ -49,10 +65,6 @@ bool startsWithWord(const char* p, const char* end, const char* lowerWord) {
         if (p == end || !isLetter(*p, *lowerWord)) return false;
     }
     return true;
-}
-
-double withSign(bool negative, double magnitude) {
-    return negative ? -magnitude : magnitude;
 }
 
 // An exponent after its letter: an optional sign and at least one digit.

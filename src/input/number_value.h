@@ -7,6 +7,7 @@
 #include "input/exact_decimal.h"
 #include "input/field_text.h"
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -18,6 +19,13 @@ std::int64_t integerValue(const FieldText& field, int width);
 double anyDecimalValue(const FieldText& field);
 
 namespace number_value_detail {
+
+// A magnitude of zero or more with its sign, set without a branch: the sign
+// of a sample is a coin toss.
+inline double withSign(bool negative, double magnitude) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
+                                 (static_cast<std::uint64_t>(negative) << 63));
+}
 
 // The decimal form once its digits from `begin` on are read as `run`, with
 // at least one digit: the exponent after them, and the conversion.
@@ -33,7 +41,9 @@ inline bool isPlainRun(const DigitRun<char>& run, const char* end) {
 // After the sign: "0x" begins the hexadecimal form, any other digit or a
 // point the decimal one.
 inline bool beginsHexadecimal(const char* p, const char* end) {
-    return end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x';
+    // Both bytes are tested at once: which forms follow each other is
+    // chance.
+    return end - p >= 2 && ((p[0] == '0') & ((p[1] | 0x20) == 'x'));
 }
 
 inline bool beginsDecimal(const char* p, const char* end) {
@@ -55,8 +65,8 @@ inline double decimalValue(const FieldText& field) {
     const DigitRun<char> run = readDigitRun(p, end);
     if (run.digits == 0) return anyDecimalValue(field);
     if (number_value_detail::isPlainRun(run, end)) {
-        const double magnitude = exactDecimal(run.mantissa, -run.fractionDigits);
-        return negative ? -magnitude : magnitude;
+        return number_value_detail::withSign(negative,
+                                             exactDecimal(run.mantissa, -run.fractionDigits));
     }
     return number_value_detail::decimalOfRun(p, run, end, negative);
 }
