@@ -126,24 +126,28 @@ TEST(DigitRun, KeepsNineteenSignificantDigitsAndCountsTheRest) {
     }
 }
 
-// The run the scanner stores at once ends at the first byte whose class is
-// not stored as it is, and its floating mark counts only the bytes before.
-TEST(FieldScanner, PlainRunAsTheByteClassesSay) {
+// The run the scanner stores at once ends at the first byte the class table
+// does not store; its ampersands, floating marks and D letters are taken as
+// byte by byte, whatever an earlier run has already seen.
+TEST(FieldScanner, StoredRunAsByteByByte) {
     using namespace field_scanner_detail;
     static constexpr unsigned char BYTES[] = {'0', '9', 'x',  '.', 'E',  'e',  'D',  'd', '&',
                                               '"', ' ', '\t', ',', '\r', '\n', 0x00, 0xC5};
     std::mt19937 random(13);
-    for (int round = 0; round < 100000; ++round) {
+    for (int round = 0; round < 200000; ++round) {
         std::array<unsigned char, 16> block{};
         for (unsigned char& byte : block)
             byte = random() % 3 == 0 ? BYTES[random() % sizeof BYTES] : BYTES[random() % 3];
-        std::size_t length = 0;
-        unsigned floating = 0;
-        while (length < block.size() && isStoredAsItIs(classOf(block[length])))
-            floating |= isFloatingMark(classOf(block[length++])) ? 1 : 0;
-        const PlainRun run = plainRunOf(block.data());
-        ASSERT_EQ(run.length, length) << round;
-        ASSERT_EQ(run.floating, floating) << round;
+        const FieldMarks before{random() % 4 == 0, random() % 4 == 0};
+        FieldMarks plainMarks = before;
+        FieldMarks marks = before;
+        std::array<unsigned char, 16> plain{};
+        std::array<unsigned char, 16> stored{};
+        const std::size_t length = storeRunByBytes(block.data(), plain.data(), plainMarks);
+        ASSERT_EQ(storeRun(block.data(), stored.data(), marks), length) << round;
+        ASSERT_EQ(stored, plain) << round;
+        ASSERT_EQ(marks.ampersand, plainMarks.ampersand) << round;
+        ASSERT_EQ(marks.floating, plainMarks.floating) << round;
     }
 }
 

@@ -70,13 +70,18 @@ inline std::uint32_t digitMaskOf(__m128i bytes) {
 
 // Each byte of the set is a step of its own, so no loop runs over them.
 template <const auto& SET, std::size_t... I>
-__m128i anyOf(__m128i bytes, std::index_sequence<I...>) {
+__m128i anyOfIndexed(__m128i bytes, std::index_sequence<I...>) {
     const auto equal = [bytes](unsigned char byte) {
         return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(byte)));
     };
     __m128i found = _mm_setzero_si128();
     ((found = _mm_or_si128(found, equal(SET[I]))), ...);
     return found;
+}
+
+// The bytes among sixteen in a register that are any byte of SET.
+template <const auto& SET> __m128i anyOf(__m128i bytes) {
+    return anyOfIndexed<SET>(bytes, std::make_index_sequence<SET.size()>());
 }
 #endif
 
@@ -96,7 +101,7 @@ inline std::uint32_t equalMask(const unsigned char* block, unsigned char byte) {
 template <const auto& SET> std::uint32_t anyOfMask(const unsigned char* block) {
 #if defined(__SSE2__)
     using namespace byte_block_detail;
-    return maskOf(anyOf<SET>(load(block), std::make_index_sequence<SET.size()>()));
+    return maskOf(anyOf<SET>(load(block)));
 #else
     return byte_block_detail::anyOfMaskByBytes(block, SET);
 #endif

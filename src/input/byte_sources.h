@@ -21,8 +21,9 @@ class DeliveredBytes {
     // Kept for the input's own put-back once the scan is taken, so that the
     // end test sees it pending exactly as after a read through the input.
     void putBack(int byte) { putBack_ = byte; }
-    const unsigned char* ahead(std::size_t count) const {
-        return static_cast<std::size_t>(end_ - next_) >= count ? next_ : nullptr;
+    // Called only after a read that gave a byte.
+    const unsigned char* aheadFromLast(std::size_t count) const {
+        return static_cast<std::size_t>(end_ - next_) >= count - 1 ? next_ - 1 : nullptr;
     }
     void skip(std::size_t count) { next_ += count; }
     void markTextBegin() { textBegin_ = next_ - 1; }
@@ -51,10 +52,9 @@ class InputBytes {
 
     int read() { return input_.readByte(); }
     void putBack(int byte) { input_.putBack(byte); }
-    const unsigned char* ahead(std::size_t count) const {
-        const std::span<const unsigned char> window = input_.window();
-        return window.size() >= count ? window.data() : nullptr;
-    }
+    // The byte just read may have come from a fetch or a put-back, so only
+    // the bytes after it are known to be in place; they go byte by byte.
+    const unsigned char* aheadFromLast(std::size_t) const { return nullptr; }
     void skip(std::size_t count) { input_.advance(count); }
     void markTextBegin() {}
 

@@ -8,6 +8,7 @@
 #include "input/field_text.h"
 #include "input/text_input.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -21,15 +22,15 @@ inline constexpr int RAN_OUT = -2;
 
 namespace field_scanner_detail {
 
-// ORDINARY and FLOATING_MARK are 0 and 1 so that a stored plain byte can
-// add its floating mark without a branch. From BLANK on a class ends an
-// unquoted field, from LINE_END on any field.
+// Up to AMPERSAND a class is stored in the field as it comes (a D may
+// become an E); from BLANK on it ends an unquoted field, from LINE_END on
+// any field.
 enum ByteClass : unsigned char {
     ORDINARY,
     FLOATING_MARK,
-    QUOTE,
-    AMPERSAND,
     EXPONENT_D,
+    AMPERSAND,
+    QUOTE,
     BLANK,
     COMMA,
     LINE_END,
@@ -69,50 +70,111 @@ constexpr bool isBlank(int byte) {
     return classOf(byte) == BLANK;
 }
 
-// The bytes of the classes that `wanted` picks, taken from the table so
-// that the table stays the one statement of them.
-constexpr std::size_t countOfBytes(bool (*wanted)(ByteClass)) {
-    std::size_t count = 0;
-    for (int byte = 0; byte < 256; ++byte)
-        count += wanted(classOf(byte)) ? 1 : 0;
-    return count;
+constexpr bool isStored(ByteClass kind) {
+    return kind <= AMPERSAND;
 }
 
-template <std::size_t N> constexpr std::array<unsigned char, N> bytesOf(bool (*wanted)(ByteClass)) {
-    std::array<unsigned char, N> bytes{};
+// What the stored bytes of a field have shown so far. Floating marks count
+// only before the first ampersand; the mark is frozen there.
+struct FieldMarks {
+    bool ampersand = false;
+    bool floating = false;
+};
+
+// A byte of a stored class as the field keeps it. D and d are exponent
+// letters, kept as E and e, except in a radix form (&HD).
+inline unsigned char storedByte(ByteClass kind, unsigned char byte, FieldMarks& marks) {
+    const bool beforeAmpersand = !marks.ampersand;
+    if (kind == AMPERSAND) marks.ampersand = true;
+    if (beforeAmpersand && (kind == FLOATING_MARK || kind == EXPONENT_D)) marks.floating = true;
+    static_assert('D' + 1 == 'E' && 'd' + 1 == 'e');
+    return kind == EXPONENT_D && beforeAmpersand ? static_cast<unsigned char>(byte + 1) : byte;
+}
+
+// The bytes of the classes that WANTED picks, taken from the table so that
+// the table stays the one statement of them.
+template <bool (*WANTED)(ByteClass)> constexpr auto bytesOf() {
+    constexpr std::size_t COUNT = [] {
+        std::size_t count = 0;
+        for (int byte = 0; byte < 256; ++byte)
+            count += WANTED(classOf(byte)) ? 1 : 0;
+        return count;
+    }();
+    std::array<unsigned char, COUNT> bytes{};
     std::size_t count = 0;
     for (int byte = 0; byte < 256; ++byte) {
-        if (wanted(classOf(byte))) bytes[count++] = static_cast<unsigned char>(byte);
+        if (WANTED(classOf(byte))) bytes[count++] = static_cast<unsigned char>(byte);
     }
     return bytes;
 }
 
-constexpr bool isStoredAsItIs(ByteClass kind) {
-    return kind <= FLOATING_MARK;
+constexpr bool isUnstored(ByteClass kind) {
+    return !isStored(kind);
 }
-constexpr bool shapesTheField(ByteClass kind) {
-    return !isStoredAsItIs(kind);
+constexpr bool marksFloating(ByteClass kind) {
+    return kind == FLOATING_MARK || kind == EXPONENT_D;
 }
-constexpr bool isFloatingMark(ByteClass kind) {
-    return kind == FLOATING_MARK;
+constexpr bool isExponentD(ByteClass kind) {
+    return kind == EXPONENT_D;
+}
+constexpr bool isAmpersand(ByteClass kind) {
+    return kind == AMPERSAND;
 }
 
-inline constexpr auto SHAPING_BYTES = bytesOf<countOfBytes(shapesTheField)>(shapesTheField);
-inline constexpr auto FLOATING_MARKS = bytesOf<countOfBytes(isFloatingMark)>(isFloatingMark);
+inline constexpr auto UNSTORED_BYTES = bytesOf<isUnstored>();
+inline constexpr auto FLOATING_BYTES = bytesOf<marksFloating>();
+inline constexpr auto EXPONENT_D_BYTES = bytesOf<isExponentD>();
+inline constexpr auto AMPERSAND_BYTES = bytesOf<isAmpersand>();
 
-// The bytes that lead a block of sixteen and are stored as they are: how
-// many, and whether a floating mark is among them.
-struct PlainRun {
-    std::size_t length;
-    unsigned floating;
-};
+// The run of stored bytes that begins a block of sixteen, written to `out`
+// as the field keeps them (all sixteen places are written); returns its
+// length. The plain statement, byte by byte, and the reference for the wide
+// one.
+inline std::size_t storeRunByBytes(const unsigned char* block, unsigned char* out,
+                                   FieldMarks& marks) {
+    std::size_t length = 0;
+    for (; length < BLOCK_SIZE && isStored(classOf(block[length])); ++length)
+        out[length] = storedByte(classOf(block[length]), block[length], marks);
+    for (std::size_t i = length; i < BLOCK_SIZE; ++i)
+        out[i] = block[i];
+    return length;
+}
 
-inline PlainRun plainRunOf(const unsigned char* block) {
-    const std::uint32_t shaping = anyOfMask<SHAPING_BYTES>(block);
-    const int length = std::countr_zero(shaping | (std::uint32_t{1} << BLOCK_SIZE));
-    const std::uint32_t before = (std::uint32_t{1} << length) - 1;
-    return {static_cast<std::size_t>(length),
-            (anyOfMask<FLOATING_MARKS>(block) & before) != 0 ? 1u : 0u};
+#if defined(__SSE2__)
+// The same step on the sixteen bytes at once: where the run ends, where its
+// first ampersand stands, and below it the floating marks and the D bytes,
+// each raised by one to an E.
+inline std::size_t storeRunTogether(const unsigned char* block, unsigned char* out,
+                                    FieldMarks& marks) {
+    using namespace byte_block_detail;
+    const __m128i bytes = load(block);
+    const std::uint32_t ends =
+        maskOf(anyOf<UNSTORED_BYTES>(bytes)) | (std::uint32_t{1} << BLOCK_SIZE);
+    const int length = std::countr_zero(ends);
+    const std::uint32_t inRun = (std::uint32_t{1} << length) - 1;
+    const std::uint32_t ampersands = maskOf(anyOf<AMPERSAND_BYTES>(bytes)) & inRun;
+    const int beforeAmpersand =
+        marks.ampersand ? 0 : std::min(std::countr_zero(ampersands), length);
+    const std::uint32_t counted = (std::uint32_t{1} << beforeAmpersand) - 1;
+    const std::uint32_t floating = maskOf(anyOf<FLOATING_BYTES>(bytes)) & counted;
+    marks.floating |= floating != 0;
+    marks.ampersand |= ampersands != 0;
+    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i raised =
+        _mm_and_si128(anyOf<EXPONENT_D_BYTES>(bytes),
+                      _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(beforeAmpersand))));
+    // A raised byte's mask is all ones, minus one.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi8(bytes, raised));
+    return static_cast<std::size_t>(length);
+}
+#endif
+
+inline std::size_t storeRun(const unsigned char* block, unsigned char* out, FieldMarks& marks) {
+#if defined(__SSE2__)
+    return storeRunTogether(block, out, marks);
+#else
+    return storeRunByBytes(block, out, marks);
+#endif
 }
 
 } // namespace field_scanner_detail
@@ -123,9 +185,10 @@ inline PlainRun plainRunOf(const unsigned char* block) {
 // in an undefined place, when a source that may run out did.
 //
 // A Source has read() (a byte, INPUT_END, or RAN_OUT when MAY_RUN_OUT),
-// putBack() for the byte just read, ahead(n)/skip(n) to take n bytes at
-// once when they are at hand, and markTextBegin(), told that the byte just
-// read is the first after the leading blanks.
+// putBack() for the byte just read, aheadFromLast(n) for the n bytes from
+// the byte just read on when they are at hand, skip(n) to take n bytes at
+// once, and markTextBegin(), told that the byte just read is the first
+// after the leading blanks.
 //
 // Inlined into the reader, where the in-place source's pointers stay in
 // registers: without it the hard benchmark input takes 6 % more
@@ -141,26 +204,22 @@ template <typename Source>
     char* const text = field.text;
     std::size_t length = 0;
     bool quoted = false;
-    // Floating marks count only before the first ampersand, so the mark is
-    // frozen there.
-    bool ampersand = false;
-    unsigned floating = 0;
-    unsigned floatingAtAmpersand = 0;
+    FieldMarks marks;
     for (;;) {
         const ByteClass kind = classOf(byte);
-        if (isStoredAsItIs(kind)) {
-            floating |= kind;
-            text[length++] = static_cast<char>(byte);
-            // Runs of such bytes, the bulk of most fields, move up to sixteen
-            // at a time: all sixteen bytes are copied, the run among them kept.
-            if (length <= FIELD_MAX - BLOCK_SIZE) {
-                if (const unsigned char* block = source.ahead(BLOCK_SIZE)) {
-                    const PlainRun run = plainRunOf(block);
-                    std::memcpy(text + length, block, BLOCK_SIZE);
-                    length += run.length;
-                    floating |= run.floating;
-                    source.skip(run.length);
-                }
+        if (isStored(kind)) {
+            // Runs of stored bytes, the bulk of most fields, move up to
+            // sixteen at a time from the byte just read on.
+            const unsigned char* block = nullptr;
+            if (length <= FIELD_MAX - BLOCK_SIZE) block = source.aheadFromLast(BLOCK_SIZE);
+            if (block != nullptr) {
+                const std::size_t run =
+                    storeRun(block, reinterpret_cast<unsigned char*>(text + length), marks);
+                length += run;
+                source.skip(run - 1);
+            } else {
+                text[length++] =
+                    static_cast<char>(storedByte(kind, static_cast<unsigned char>(byte), marks));
             }
         } else if (kind >= LINE_END || (kind >= BLANK && !quoted)) {
             break; // a line end ends the field even inside an open quote
@@ -172,17 +231,6 @@ template <typename Source>
             } else {
                 text[length++] = '"';
             }
-        } else if (kind == AMPERSAND) {
-            if (!ampersand) floatingAtAmpersand = floating;
-            ampersand = true;
-            text[length++] = '&';
-        } else if (kind == EXPONENT_D) {
-            // D and d are exponent letters, except in a radix form (&HD).
-            if (!ampersand) {
-                byte = byte == 'D' ? int{'E'} : int{'e'};
-                floating = 1;
-            }
-            text[length++] = static_cast<char>(byte);
         } else { // a blank or a comma inside quotes
             text[length++] = static_cast<char>(byte);
         }
@@ -192,7 +240,7 @@ template <typename Source>
     }
     text[length] = '\0';
     field.length = length;
-    field.isFloating = (ampersand ? floatingAtAmpersand : floating) != 0;
+    field.isFloating = marks.floating;
 
     while (isBlank(byte))
         byte = source.read();
