@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,17 +96,28 @@ TEST(NearestDouble, BreaksTiesToEvenAndCrossesPowersOfTwo) {
 }
 
 TEST(NearestDouble, GivesNoValueForACutNumberThatAMidpointSplits) {
-    // 2^53 + 1 followed by more digits: at or above the midpoint, so the cut
-    // number cannot tell the tie from a value above it.
-    EXPECT_FALSE(nearestDouble(9007199254740993, 0, true));
-    // Cut just below that midpoint, the whole range is below it.
-    const std::optional<double> below = nearestDouble(9007199254740992999u, -3, true);
-    ASSERT_TRUE(below.has_value());
-    EXPECT_EQ(bitsOf(*below), bitsOf(9007199254740992.0));
-    // A cut number whose range ends at the midpoint stays below it.
-    const std::optional<double> justBelow = nearestDouble(9007199254740992999u, -3, true);
-    ASSERT_TRUE(justBelow.has_value());
-    EXPECT_EQ(bitsOf(*justBelow), bitsOf(9007199254740992.0));
+    // The midpoint 2^53 + 1 between 2^53 and 2^53 + 2, against cut numbers
+    // whose range runs from their digits up to one unit more.
+    struct Case {
+        std::uint64_t digits;
+        int exponent;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {9007199254740992500u, -3, 9007199254740992.0}, // wholly below
+        {9007199254740992999u, -3, 9007199254740992.0}, // ends at it, which is left out
+        {9007199254740993000u, -3, std::nullopt},       // begins at it: a tie or above
+        {9007199254740993001u, -3, 9007199254740994.0}, // wholly above
+        {900719925474099, 1, std::nullopt},             // across it
+        {9007199254740993, 0, std::nullopt},            // 2^53 + 1 and more digits
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> value = nearestDouble(c.digits, c.exponent, true);
+        ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.digits << "e" << c.exponent;
+        if (value) {
+            EXPECT_EQ(bitsOf(*value), bitsOf(*c.expected)) << c.digits << "e" << c.exponent;
+        }
+    }
 }
 
 // The decimal digits of odd * factor^count, for a factor of 2 or 5: the
