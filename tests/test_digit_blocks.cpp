@@ -135,14 +135,14 @@ TEST(FieldScanner, StoredRunAsByteByByte) {
                                               '"', ' ', '\t', ',', '\r', '\n', 0x00, 0xC5};
     std::mt19937 random(13);
     for (int round = 0; round < 200000; ++round) {
-        std::array<unsigned char, 16> block{};
+        std::array<unsigned char, RUN_SIZE> block{};
         for (unsigned char& byte : block)
-            byte = random() % 3 == 0 ? BYTES[random() % sizeof BYTES] : BYTES[random() % 3];
+            byte = random() % 5 == 0 ? BYTES[random() % sizeof BYTES] : BYTES[random() % 3];
         const FieldMarks before{random() % 4 == 0, random() % 4 == 0};
         FieldMarks plainMarks = before;
         FieldMarks marks = before;
-        std::array<unsigned char, 16> plain{};
-        std::array<unsigned char, 16> stored{};
+        std::array<unsigned char, RUN_SIZE> plain{};
+        std::array<unsigned char, RUN_SIZE> stored{};
         const std::size_t length = storeRunByBytes(block.data(), plain.data(), plainMarks);
         ASSERT_EQ(storeRun(block.data(), stored.data(), marks), length) << round;
         ASSERT_EQ(stored, plain) << round;

@@ -126,45 +126,59 @@ inline constexpr auto FLOATING_BYTES = bytesOf<marksFloating>();
 inline constexpr auto EXPONENT_D_BYTES = bytesOf<isExponentD>();
 inline constexpr auto AMPERSAND_BYTES = bytesOf<isAmpersand>();
 
-// The run of stored bytes that begins a block of sixteen, written to `out`
-// as the field keeps them (all sixteen places are written); returns its
-// length. The plain statement, byte by byte, and the reference for the wide
-// one.
+// A run of stored bytes is looked at in two blocks at once: most fields
+// then end within the first run, and the loop over them takes one turn.
+inline constexpr std::size_t RUN_SIZE = 2 * BLOCK_SIZE;
+
+// The run of stored bytes that begins the RUN_SIZE bytes at `block`, written
+// to `out` as the field keeps them (all RUN_SIZE places are written);
+// returns its length. The plain statement, byte by byte, and the reference
+// for the wide one.
 inline std::size_t storeRunByBytes(const unsigned char* block, unsigned char* out,
                                    FieldMarks& marks) {
     std::size_t length = 0;
-    for (; length < BLOCK_SIZE && isStored(classOf(block[length])); ++length)
+    for (; length < RUN_SIZE && isStored(classOf(block[length])); ++length)
         out[length] = storedByte(classOf(block[length]), block[length], marks);
-    for (std::size_t i = length; i < BLOCK_SIZE; ++i)
+    for (std::size_t i = length; i < RUN_SIZE; ++i)
         out[i] = block[i];
     return length;
 }
 
 #if defined(__SSE2__)
-// The same step on the sixteen bytes at once: where the run ends, where its
-// first ampersand stands, and below it the floating marks and the D bytes,
-// each raised by one to an E.
+// The same step on both blocks at once: where the run ends, where its first
+// ampersand stands, and below it the floating marks and the D bytes, each
+// raised by one to an E.
 inline std::size_t storeRunTogether(const unsigned char* block, unsigned char* out,
                                     FieldMarks& marks) {
     using namespace byte_block_detail;
-    const __m128i bytes = load(block);
-    const std::uint32_t ends =
-        maskOf(anyOf<UNSTORED_BYTES>(bytes)) | (std::uint32_t{1} << BLOCK_SIZE);
+    const __m128i low = load(block);
+    const __m128i high = load(block + BLOCK_SIZE);
+    const auto bothMasks = [](__m128i lowFound, __m128i highFound) {
+        return std::uint64_t{maskOf(lowFound)} | std::uint64_t{maskOf(highFound)} << BLOCK_SIZE;
+    };
+    const std::uint64_t ends = bothMasks(anyOf<UNSTORED_BYTES>(low), anyOf<UNSTORED_BYTES>(high)) |
+                               std::uint64_t{1} << RUN_SIZE;
     const int length = std::countr_zero(ends);
-    const std::uint32_t inRun = (std::uint32_t{1} << length) - 1;
-    const std::uint32_t ampersands = maskOf(anyOf<AMPERSAND_BYTES>(bytes)) & inRun;
+    const std::uint64_t inRun = (std::uint64_t{1} << length) - 1;
+    const std::uint64_t ampersands =
+        bothMasks(anyOf<AMPERSAND_BYTES>(low), anyOf<AMPERSAND_BYTES>(high)) & inRun;
     const int beforeAmpersand =
         marks.ampersand ? 0 : std::min(std::countr_zero(ampersands), length);
-    const std::uint32_t counted = (std::uint32_t{1} << beforeAmpersand) - 1;
-    const std::uint32_t floating = maskOf(anyOf<FLOATING_BYTES>(bytes)) & counted;
+    const std::uint64_t counted = (std::uint64_t{1} << beforeAmpersand) - 1;
+    const std::uint64_t floating =
+        bothMasks(anyOf<FLOATING_BYTES>(low), anyOf<FLOATING_BYTES>(high)) & counted;
     marks.floating |= floating != 0;
     marks.ampersand |= ampersands != 0;
     const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i raised =
-        _mm_and_si128(anyOf<EXPONENT_D_BYTES>(bytes),
-                      _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(beforeAmpersand))));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(beforeAmpersand));
+    const __m128i highLimit = _mm_set1_epi8(static_cast<char>(beforeAmpersand - 16));
     // A raised byte's mask is all ones, minus one.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi8(bytes, raised));
+    const __m128i lowRaised =
+        _mm_and_si128(anyOf<EXPONENT_D_BYTES>(low), _mm_cmplt_epi8(places, limit));
+    const __m128i highRaised =
+        _mm_and_si128(anyOf<EXPONENT_D_BYTES>(high), _mm_cmplt_epi8(places, highLimit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi8(low, lowRaised));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + BLOCK_SIZE), _mm_sub_epi8(high, highRaised));
     return static_cast<std::size_t>(length);
 }
 #endif
@@ -209,9 +223,9 @@ template <typename Source>
         const ByteClass kind = classOf(byte);
         if (isStored(kind)) {
             // Runs of stored bytes, the bulk of most fields, move up to
-            // sixteen at a time from the byte just read on.
+            // RUN_SIZE at a time from the byte just read on.
             const unsigned char* block = nullptr;
-            if (length <= FIELD_MAX - BLOCK_SIZE) block = source.aheadFromLast(BLOCK_SIZE);
+            if (length <= FIELD_MAX - RUN_SIZE) block = source.aheadFromLast(RUN_SIZE);
             if (block != nullptr) {
                 const std::size_t run =
                     storeRun(block, reinterpret_cast<unsigned char*>(text + length), marks);
