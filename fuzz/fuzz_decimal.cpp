@@ -2,11 +2,13 @@
 // the exact rounding of exact_hexadecimal.h for hexadecimal texts, where the C
 // library misrounds some subnormal results, and the C library's strtod in
 // the "C" locale for the rest. The places where the field syntax
-// deliberately differs from strtod are settled here, one by one.
+// deliberately differs from strtod are settled here, one by one. The single
+// a channel takes from the same text must be the nearest double's single.
 #include "exact_hexadecimal.h"
 #include "fuzz_support.h"
 
 #include "input/field_reader.h"
+#include "input/number_value.h"
 
 #include <algorithm>
 #include <bit>
@@ -70,6 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      static_cast<unsigned long long>(actual), value,
                      static_cast<unsigned long long>(expected), std::bit_cast<double>(expected));
         FUZZ_CHECK(actual == expected);
+    }
+    // A channel's single may be had from a double other than the nearest,
+    // but must be the single of the nearest.
+    const auto single = static_cast<float>(decimalValue<float>(field));
+    const auto expectedSingle = static_cast<float>(std::bit_cast<double>(expected));
+    if (std::bit_cast<std::uint32_t>(single) != std::bit_cast<std::uint32_t>(expectedSingle)) {
+        std::fprintf(stderr, "text \"%s\": single %a, expected %a\n", field.text,
+                     static_cast<double>(single), static_cast<double>(expectedSingle));
+        FUZZ_CHECK(std::bit_cast<std::uint32_t>(single) ==
+                   std::bit_cast<std::uint32_t>(expectedSingle));
     }
     return 0;
 }

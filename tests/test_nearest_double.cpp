@@ -5,6 +5,7 @@
 #include "field_text_of.h"
 #include "input/field_reader.h"
 #include "input/nearest_double.h"
+#include "input/number_value.h"
 #include "input/wide_integer.h"
 
 #include <algorithm>
@@ -184,6 +185,54 @@ TEST(NearestDouble, RoundsTextsBesideMidpointsAsTheExactReference) {
             const double expected = referenceValue(text);
             const double value = FieldReader::decimalValue(fieldOf(text));
             if (bitsOf(value) != bitsOf(expected)) {
+                ++mismatches;
+                ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
+                              << ", expected " << expected;
+            }
+        }
+    }
+}
+
+// A double close to a midpoint between two singles does not settle its
+// single, one farther off does.
+TEST(NearestDouble, SettlesASingleOnlyAwayFromItsMidpoints) {
+    // 1 + 2^-24 is the midpoint between 1 and the single above it; a
+    // double's last place there is 2^-52.
+    const double midpoint = 1.0 + 0x1p-24;
+    for (int units = -40; units <= 40; ++units) {
+        const double close = midpoint + units * 0x1p-52;
+        EXPECT_EQ(settlesSingle(close), units < -SINGLE_MARGIN || units > SINGLE_MARGIN) << units;
+    }
+    // Near the midpoint below 2, and the one below infinity.
+    EXPECT_FALSE(settlesSingle(2.0 - 0x1p-24 + 0x1p-51));
+    EXPECT_TRUE(settlesSingle(2.0 - 0x1p-24 + 0x1p-45));
+    EXPECT_FALSE(settlesSingle(0x1.ffffffp127));
+}
+
+// Texts right beside the midpoints between two singles, as a sample's
+// channel is converted: its single must be that of the nearest double.
+TEST(NearestDouble, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble) {
+    std::mt19937_64 random(37);
+    int mismatches = 0;
+    for (int round = 0; round < 40000 && mismatches < 10; ++round) {
+        // A midpoint of singles from about 10^-9 to 10^9, or, for the doubles'
+        // own ties, of doubles, cut to 16 to 25 significant digits.
+        const bool ofSingles = round % 4 != 0;
+        const int bits = ofSingles ? 24 : 53;
+        const std::uint64_t significand =
+            (std::uint64_t{1} << (bits - 1)) | (random() >> (65 - bits));
+        const bool small = round % 2 == 0;
+        const int count = static_cast<int>(random() % (small ? 55 : 6));
+        const std::string exact = digitsOf(2 * significand + 1, small ? 5 : 2, count);
+        const int exactExponent = small ? -count : 0;
+        const std::size_t kept = std::min<std::size_t>(16 + random() % 10, exact.size());
+        const std::string cut = exact.substr(0, kept);
+        const int exponent = exactExponent + static_cast<int>(exact.size() - kept);
+        for (const std::string& text :
+             {scientificText(cut, exponent), scientificText(plusOne(cut), exponent)}) {
+            const auto expected = static_cast<float>(referenceValue(text));
+            const auto value = static_cast<float>(decimalValue<float>(fieldOf(text)));
+            if (std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(expected)) {
                 ++mismatches;
                 ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
                               << ", expected " << expected;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -109,6 +110,7 @@ int decimalLength(std::uint64_t mantissa) {
 
 } // namespace
 
+template <typename Target>
 double number_value_detail::decimalOfRun(const char* const begin, const DigitRun<char>& run,
                                          const char* const end, const bool negative) {
     const char* p = run.end;
@@ -142,6 +144,14 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
             return withSign(negative,
                             static_cast<double>(shifted) * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX]);
     }
+    // A single needs the nearest double only near a midpoint between two
+    // singles; elsewhere any double as close as the first guess rounds to it.
+    if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
+        if (-NEAREST_EXPONENT_MAX <= scale && scale <= NEAREST_EXPONENT_MAX) {
+            const double close = closeDouble(mantissa, scale);
+            if (settlesSingle(close)) return withSign(negative, close);
+        }
+    }
     // The cut digits only narrow the value down to a range.
     if (const std::optional<double> nearest = nearestDouble(mantissa, scale, !allKept))
         return withSign(negative, *nearest);
@@ -150,6 +160,11 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
         return withSign(negative, *magnitude);
     return beyondRange(negative, decimalLength(mantissa) - 1 + scale);
 }
+
+template double number_value_detail::decimalOfRun<double>(const char*, const DigitRun<char>&,
+                                                          const char*, bool);
+template double number_value_detail::decimalOfRun<float>(const char*, const DigitRun<char>&,
+                                                         const char*, bool);
 
 namespace {
 
@@ -213,7 +228,7 @@ std::optional<double> number(const char* p, const char* end, bool negative) {
     if (beginsDecimal(p, end)) {
         const DigitRun<char> run = readDigitRun(p, end);
         if (run.digits == 0) return std::nullopt;
-        return decimalOfRun(p, run, end, negative);
+        return decimalOfRun<double>(p, run, end, negative);
     }
     // The rest of "infinity", and a parenthesised part after "nan", change
     // nothing and are simply ignored.

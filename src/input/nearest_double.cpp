@@ -79,9 +79,9 @@ int compareDecimal(std::uint64_t digits, int exponent, std::uint64_t point, int 
     return compareWide(left, right);
 }
 
-// A first guess within a few units in the last place: every operand is an
-// exact double except the digits themselves, so each step rounds once.
-double firstGuess(std::uint64_t digits, int exponent) {
+} // namespace
+
+double closeDouble(std::uint64_t digits, int exponent) {
     const auto value = static_cast<double>(digits);
     if (exponent >= 0) {
         if (exponent <= EXACT_POWER_MAX) return value * EXACT_POWERS_OF_TEN[exponent];
@@ -93,6 +93,19 @@ double firstGuess(std::uint64_t digits, int exponent) {
            EXACT_POWERS_OF_TEN[-exponent - EXACT_POWER_MAX];
 }
 
+bool settlesSingle(double close) {
+    // A single's last place spans 2^29 of a double's in the same binade, so
+    // the low 29 bits of the significand place a positive double among the
+    // singles; 2^28 is a midpoint. The singles' grid goes on unchanged up to
+    // the midpoint below infinity; their subnormals lie far below 10^-27.
+    constexpr std::uint64_t SPAN = std::uint64_t{1} << 29;
+    const std::uint64_t within = std::bit_cast<std::uint64_t>(close) & (SPAN - 1);
+    const std::uint64_t distance = within > SPAN / 2 ? within - SPAN / 2 : SPAN / 2 - within;
+    return distance > SINGLE_MARGIN;
+}
+
+namespace {
+
 // The guess never strays this far; should it, the caller's slower path
 // takes over.
 constexpr int MOVES_MAX = 8;
@@ -103,7 +116,7 @@ std::optional<double> nearestDouble(std::uint64_t digits, int exponent, bool cut
     if (digits == 0 || exponent < -NEAREST_EXPONENT_MAX || exponent > NEAREST_EXPONENT_MAX)
         return std::nullopt;
     // The value lies between 10^-27 and 10^47, far inside the normal doubles.
-    Binary guess = binaryOf(firstGuess(digits, exponent));
+    Binary guess = binaryOf(closeDouble(digits, exponent));
     for (int move = 0; move < MOVES_MAX; ++move) {
         // The midpoints to the doubles on either side, in quarters of the
         // guess's last place; below a power of two the step is half as wide.

@@ -28,7 +28,9 @@ inline double withSign(bool negative, double magnitude) {
 }
 
 // The decimal form once its digits from `begin` on are read as `run`, with
-// at least one digit: the exponent after them, and the conversion.
+// at least one digit: the exponent after them, and the conversion, as
+// decimalValue<Target>() gives it.
+template <typename Target>
 double decimalOfRun(const char* begin, const DigitRun<char>& run, const char* end, bool negative);
 
 // The form of almost every sample: after the sign, digits with at most one
@@ -52,8 +54,10 @@ inline bool beginsDecimal(const char* p, const char* end) {
 
 } // namespace number_value_detail
 
-// The floating form of the text, correctly rounded to double.
-inline double decimalValue(const FieldText& field) {
+// The floating form of the text, correctly rounded to double. For a Target
+// of float, a double that rounds to the same single as that one, which is
+// often had sooner.
+template <typename Target = double> double decimalValue(const FieldText& field) {
     const char* p = field.text;
     const char* const end = storedTextEnd(field);
     // Samples take either sign at random; a branch on it would often be
@@ -68,7 +72,7 @@ inline double decimalValue(const FieldText& field) {
         return number_value_detail::withSign(negative,
                                              exactDecimal(run.mantissa, -run.fractionDigits));
     }
-    return number_value_detail::decimalOfRun(p, run, end, negative);
+    return number_value_detail::decimalOfRun<Target>(p, run, end, negative);
 }
 
 // The value of a field in the target precision (double or float). Integer
@@ -80,5 +84,5 @@ template <typename Target> Target numberValue(const FieldText& field) {
         if (field.length <= 18 || field.text[0] == '&')
             return static_cast<Target>(integerValue(field, 64));
     }
-    return static_cast<Target>(decimalValue(field));
+    return static_cast<Target>(decimalValue<Target>(field));
 }
