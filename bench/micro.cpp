@@ -8,6 +8,7 @@
 // forms, &H integers, quotes, commas and tabs).
 #include "frame.h"
 #include "input/field_reader.h"
+#include "input/number_value.h"
 #include "input/text_input.h"
 #include "sample_buffer.h"
 
@@ -239,6 +240,17 @@ void appendFrames(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * RECORDS * 10 * 4);
 }
 
+// As a channel takes them: in single precision.
+void convertSingles(benchmark::State& state, const std::vector<FieldText>& fields) {
+    for (auto _ : state) {
+        float sum = 0;
+        for (const FieldText& field : fields)
+            sum += numberValue<float>(field);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(fields.size()));
+}
+
 std::vector<float> channelValues() {
     std::mt19937 random{3};
     // Mostly in range, with the ends and a few values outside.
@@ -274,6 +286,7 @@ int main(int argc, char** argv) {
     }
     add("FieldReader::decimalValue/typical", convertDecimals, typicalDecimals);
     add("FieldReader::decimalValue/hard", convertDecimals, hardDecimals);
+    add("numberValue<float>/hard", convertSingles, hardDecimals);
     add("encodeChannel", encodeChannels, values);
     benchmark::RegisterBenchmark("SampleBuffer::append", appendFrames);
 

@@ -1,7 +1,8 @@
-// The exact decimal conversion: its 128-bit steps, the ties it must break to
-// even, and long texts cut right beside the midpoints between two doubles,
-// where a conversion that trusts its first guess or mishandles the cut
-// digits gives the wrong neighbour.
+// The exact decimal conversion and the close guess before it: the 128-bit
+// steps, the ties to break to even, and long texts cut right beside the
+// midpoints between two doubles or two singles, where a conversion that
+// trusts its guess too far or mishandles the cut digits gives the wrong
+// neighbour.
 #include "field_text_of.h"
 #include "input/field_reader.h"
 #include "input/nearest_double.h"
@@ -162,6 +163,17 @@ std::string scientificText(const std::string& digits, int exponent) {
            std::to_string(exponent + static_cast<int>(digits.size()) - 1);
 }
 
+// The same number written out without an exponent.
+std::string positionalText(const std::string& digits, int exponent) {
+    if (exponent >= 0) return digits + std::string(static_cast<std::size_t>(exponent), '0');
+    const int whole = static_cast<int>(digits.size()) + exponent;
+    if (whole > 0) {
+        const auto point = static_cast<std::size_t>(whole);
+        return digits.substr(0, point) + "." + digits.substr(point);
+    }
+    return "0." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
+}
+
 TEST(NearestDouble, RoundsTextsBesideMidpointsAsTheExactReference) {
     std::mt19937_64 random(31);
     int mismatches = 0;
@@ -195,7 +207,7 @@ TEST(NearestDouble, RoundsTextsBesideMidpointsAsTheExactReference) {
 
 // A double close to a midpoint between two singles does not settle its
 // single, one farther off does.
-TEST(NearestDouble, SettlesASingleOnlyAwayFromItsMidpoints) {
+TEST(CloseDouble, SettlesASingleOnlyAwayFromItsMidpoints) {
     // 1 + 2^-24 is the midpoint between 1 and the single above it; a
     // double's last place there is 2^-52.
     const double midpoint = 1.0 + 0x1p-24;
@@ -210,7 +222,8 @@ TEST(NearestDouble, SettlesASingleOnlyAwayFromItsMidpoints) {
 }
 
 // Texts right beside the midpoints between two singles, as a sample's
-// channel is converted: its single must be that of the nearest double.
+// channel is converted, with an exponent and without: its single must be
+// that of the nearest double.
 TEST(NearestDouble, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble) {
     std::mt19937_64 random(37);
     int mismatches = 0;
@@ -229,7 +242,9 @@ TEST(NearestDouble, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble) 
         const std::string cut = exact.substr(0, kept);
         const int exponent = exactExponent + static_cast<int>(exact.size() - kept);
         for (const std::string& text :
-             {scientificText(cut, exponent), scientificText(plusOne(cut), exponent)}) {
+             {scientificText(cut, exponent), scientificText(plusOne(cut), exponent),
+              positionalText(cut, exponent)}) {
+            if (text.size() > FIELD_MAX) continue;
             const auto expected = static_cast<float>(referenceValue(text));
             const auto value = static_cast<float>(decimalValue<float>(fieldOf(text)));
             if (std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(expected)) {

@@ -4,6 +4,7 @@
 // gives for the same texts.
 #pragma once
 
+#include "input/close_double.h"
 #include "input/eight_digits.h"
 #include "input/exact_decimal.h"
 
@@ -20,10 +21,6 @@ namespace channel_values {
 // values below 10^4 with at most eight decimals.
 inline constexpr int WHOLE_DIGITS_MAX = 4;
 inline constexpr int FRACTION_DIGITS_MAX = 8;
-
-// The doubles nearest to 10^-k.
-inline constexpr double INVERSE_POWERS_OF_TEN[] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4,
-                                                   1e-5, 1e-6, 1e-7, 1e-8};
 
 // A channel's value as a single: the digits m over 10^k as the reader takes
 // them, rounded to double and then to single, for m < 10^12 and k <= 8.

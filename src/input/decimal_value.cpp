@@ -126,6 +126,14 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
     const bool allKept = run.cutDigits == 0;
     const int scale = exponent - run.fractionDigits + run.cutDigits;
 
+    // A single needs the nearest double only near a midpoint between two
+    // singles; elsewhere any double as close as this one rounds to it.
+    if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
+        if (-CLOSE_EXPONENT_MAX <= scale && scale <= CLOSE_EXPONENT_MAX) {
+            const double close = closeDouble(mantissa, scale);
+            if (settlesSingle(close)) return withSign(negative, close);
+        }
+    }
     // This path takes every text that libstdc++'s own quick path would take:
     // on 32-bit x86 that library path runs on the x87 unit and rounds twice,
     // so the condition must not be narrowed.
@@ -143,14 +151,6 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
         if (rest == EXACT_POWER_MAX)
             return withSign(negative,
                             static_cast<double>(shifted) * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX]);
-    }
-    // A single needs the nearest double only near a midpoint between two
-    // singles; elsewhere any double as close as the first guess rounds to it.
-    if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
-        if (-NEAREST_EXPONENT_MAX <= scale && scale <= NEAREST_EXPONENT_MAX) {
-            const double close = closeDouble(mantissa, scale);
-            if (settlesSingle(close)) return withSign(negative, close);
-        }
     }
     // The cut digits only narrow the value down to a range.
     if (const std::optional<double> nearest = nearestDouble(mantissa, scale, !allKept))

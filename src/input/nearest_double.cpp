@@ -1,6 +1,5 @@
 #include "input/nearest_double.h"
 
-#include "input/exact_decimal.h"
 #include "input/wide_integer.h"
 
 #include <array>
@@ -78,33 +77,6 @@ int compareDecimal(std::uint64_t digits, int exponent, std::uint64_t point, int 
     }
     return compareWide(left, right);
 }
-
-} // namespace
-
-double closeDouble(std::uint64_t digits, int exponent) {
-    const auto value = static_cast<double>(digits);
-    if (exponent >= 0) {
-        if (exponent <= EXACT_POWER_MAX) return value * EXACT_POWERS_OF_TEN[exponent];
-        return value * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX] *
-               EXACT_POWERS_OF_TEN[exponent - EXACT_POWER_MAX];
-    }
-    if (-exponent <= EXACT_POWER_MAX) return value / EXACT_POWERS_OF_TEN[-exponent];
-    return value / EXACT_POWERS_OF_TEN[EXACT_POWER_MAX] /
-           EXACT_POWERS_OF_TEN[-exponent - EXACT_POWER_MAX];
-}
-
-bool settlesSingle(double close) {
-    // A single's last place spans 2^29 of a double's in the same binade, so
-    // the low 29 bits of the significand place a positive double among the
-    // singles; 2^28 is a midpoint. The singles' grid goes on unchanged up to
-    // the midpoint below infinity; their subnormals lie far below 10^-27.
-    constexpr std::uint64_t SPAN = std::uint64_t{1} << 29;
-    const std::uint64_t within = std::bit_cast<std::uint64_t>(close) & (SPAN - 1);
-    const std::uint64_t distance = within > SPAN / 2 ? within - SPAN / 2 : SPAN / 2 - within;
-    return distance > SINGLE_MARGIN;
-}
-
-namespace {
 
 // The guess never strays this far; should it, the caller's slower path
 // takes over.

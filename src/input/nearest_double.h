@@ -4,12 +4,13 @@
 // guess until the value lies between them.
 #pragma once
 
+#include "input/close_double.h"
+
 #include <cstdint>
 #include <optional>
 
-// The powers of ten this conversion takes: 5^27 is the largest power of
-// five below 2^63.
-inline constexpr int NEAREST_EXPONENT_MAX = 27;
+// The powers of ten this conversion takes, those its first guess takes.
+inline constexpr int NEAREST_EXPONENT_MAX = CLOSE_EXPONENT_MAX;
 
 // The double nearest to digits * 10^exponent, ties to even, for digits of at
 // least 1 and an exponent within NEAREST_EXPONENT_MAX of zero; nothing
@@ -18,18 +19,3 @@ inline constexpr int NEAREST_EXPONENT_MAX = 27;
 // (digits + 1) * 10^exponent; then there is a result only where every
 // number in that range has the same nearest double.
 std::optional<double> nearestDouble(std::uint64_t digits, int exponent, bool cut);
-
-// The first guess of nearestDouble() for the same digits and exponent: the
-// digits, then the power of ten applied in at most two exact steps. Each of
-// these three roundings errs by at most 2^-53 of the value, and a cut number
-// lies within 10^-18 of it above its digits, so the guess is within
-// 3.1 * 2^-53 of the number, less than four units in its last place (which
-// may be half as large as the nearest double's).
-double closeDouble(std::uint64_t digits, int exponent);
-
-// True when the nearest double of the number that closeDouble() gave `close`
-// for is sure to round to the same single as `close`: no midpoint between
-// two singles lies within SINGLE_MARGIN units in the last place of it, and
-// the nearest double lies within eight.
-bool settlesSingle(double close);
-inline constexpr int SINGLE_MARGIN = 16;

@@ -3,6 +3,7 @@
 // precision. Depends on the field text and the digit helpers only.
 #pragma once
 
+#include "input/close_double.h"
 #include "input/digit_run.h"
 #include "input/exact_decimal.h"
 #include "input/field_text.h"
@@ -10,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 // The integer form: decimal, or a radix form after "&", as a two's
 // complement integer of `width` (32 or 64) bits.
@@ -69,6 +71,13 @@ template <typename Target = double> double decimalValue(const FieldText& field) 
     const DigitRun<char> run = readDigitRun(p, end);
     if (run.digits == 0) return anyDecimalValue(field);
     if (number_value_detail::isPlainRun(run, end)) {
+        // A single needs the nearest double only near a midpoint between
+        // two singles; elsewhere a multiplication, which does not wait as
+        // long as the exact division, serves as well.
+        if constexpr (std::is_same_v<Target, float>) {
+            const double close = closeDouble(run.mantissa, -run.fractionDigits);
+            if (settlesSingle(close)) return number_value_detail::withSign(negative, close);
+        }
         return number_value_detail::withSign(negative,
                                              exactDecimal(run.mantissa, -run.fractionDigits));
     }
