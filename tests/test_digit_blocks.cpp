@@ -5,12 +5,15 @@
 #include "input/digit_run.h"
 #include "input/eight_digits.h"
 #include "input/field_scanner.h"
+#include "input/record_shape.h"
 
 #include <array>
 #include <bit>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -179,5 +182,41 @@ TEST(RecordShape, BothChannelsAtOnceGiveTheValuesOfOneAtATime) {
     }
 }
 #endif
+
+// After a long stretch of records the memo cannot take, it still learns the
+// first shape it can take within a stride of records, and serves it then.
+TEST(RecordShapes, LearnsAgainAfterAStretchOfRecordsItCannotTake) {
+    if constexpr (!ROUNDS_ONCE || std::endian::native != std::endian::little) GTEST_SKIP();
+    const std::string line = "0.1 0.25 0.5\n";
+    // The record and room after it for whole blocks.
+    std::vector<unsigned char> bytes(line.begin(), line.end());
+    bytes.resize(line.size() + 64, ' ');
+    const std::span<const unsigned char> record(bytes.data(), line.size());
+    const auto textOf = [](std::string_view text, bool isFloating) {
+        FieldText field;
+        text.copy(field.text, text.size());
+        field.length = text.size();
+        field.isFloating = isFloating;
+        return field;
+    };
+    const FieldText first = textOf("0.25", true);
+    const FieldText second = textOf("0.5", true);
+    // An integer text is no channel the memo takes.
+    const FieldText integer = textOf("25", false);
+    RecordShapes shapes;
+    for (int i = 0; i < 1000; ++i)
+        shapes.learn(record, {4, &integer, 25.0f}, {9, &second, 0.5f});
+    channel_values::ChannelValues values{};
+    ASSERT_EQ(shapes.match(bytes, values), 0u);
+    int tries = 0;
+    while (shapes.match(bytes, values) == 0 && tries < 64) {
+        shapes.learn(record, {4, &first, 0.25f}, {9, &second, 0.5f});
+        ++tries;
+    }
+    EXPECT_LE(tries, 32);
+    EXPECT_EQ(shapes.match(bytes, values), line.size());
+    EXPECT_EQ(values.first, 0.25f);
+    EXPECT_EQ(values.second, 0.5f);
+}
 
 } // namespace

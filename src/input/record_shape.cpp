@@ -75,12 +75,16 @@ std::optional<RecordShape> RecordShape::of(std::span<const unsigned char> record
     return learned;
 }
 
-void RecordShapes::learn(std::span<const unsigned char> record, const RecordShape::Channel& first,
-                         const RecordShape::Channel& second) {
+void RecordShapes::learnNow(std::span<const unsigned char> record,
+                            const RecordShape::Channel& first, const RecordShape::Channel& second) {
     // Most records that cannot be served are turned down before any slot
     // is looked at.
     const std::optional<RecordShape> shape = RecordShape::of(record, first, second);
-    if (!shape) return;
+    if (!shape) {
+        if (failures_ < FAILURES_BEFORE_STRIDE) ++failures_;
+        return;
+    }
+    failures_ = 0;
     // The key reads whole blocks, which a short record does not fill.
     unsigned char copy[RecordShape::MAX_LENGTH] = {};
     std::memcpy(copy, record.data(), record.size());

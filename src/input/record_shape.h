@@ -69,6 +69,8 @@ class RecordShapes {
                const RecordShape::Channel& second);
 
   private:
+    void learnNow(std::span<const unsigned char> record, const RecordShape::Channel& first,
+                  const RecordShape::Channel& second);
     static constexpr unsigned SLOT_BITS = 6;
     // Bytes a key is taken from; a record has at least these at hand when
     // a shape can fit it.
@@ -77,10 +79,18 @@ class RecordShapes {
     // tried again only once a new one has been learned.
     static constexpr unsigned MISSES_BEFORE_PAUSE = 16;
 
+    // After this many records in a row that could not be remembered, one
+    // in LEARN_STRIDE is looked at until one is remembered again: on a file
+    // of mixed forms the attempts cost more than they ever bring.
+    static constexpr unsigned FAILURES_BEFORE_STRIDE = 64;
+    static constexpr unsigned LEARN_STRIDE = 32;
+
     static std::size_t slotOf(const unsigned char* bytes);
 
     RecordShape shapes_[std::size_t{1} << SLOT_BITS];
     unsigned misses_ = MISSES_BEFORE_PAUSE; // nothing learned yet
+    unsigned failures_ = 0;                 // in a row, up to FAILURES_BEFORE_STRIDE
+    unsigned strided_ = 0;                  // records passed over since, wrapping
 };
 
 // Called for every record, so defined here to be inlined into the reader.
@@ -113,6 +123,13 @@ inline std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
     const std::uint32_t own = firstLineEnd == 0 ? ~std::uint32_t{0} : (firstLineEnd << 1) - 1;
     const std::uint32_t key = (digits & own) | firstLineEnd;
     return (key * 0x9E3779B1U) >> (32 - SLOT_BITS);
+}
+
+inline void RecordShapes::learn(std::span<const unsigned char> record,
+                                const RecordShape::Channel& first,
+                                const RecordShape::Channel& second) {
+    if (failures_ == FAILURES_BEFORE_STRIDE && ++strided_ % LEARN_STRIDE != 0) return;
+    learnNow(record, first, second);
 }
 
 inline std::size_t RecordShapes::match(std::span<const unsigned char> bytes,
