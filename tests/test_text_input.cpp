@@ -201,6 +201,28 @@ TEST(TextInput, TheLengthIsTakenOnceAtOpening) {
     }
 }
 
+// A byte given back after a scan in place is read again, and past the
+// length it counts as data still to come, as a put-back byte does.
+TEST(TextInput, AByteGivenBackIsReadAgainAndPastTheLengthCountsAsData) {
+    ScratchDir dir;
+    const std::string name = dir.write("take.txt", "1\r\n");
+    TextInput input;
+    ASSERT_TRUE(input.open(name));
+    dir.write("take.txt", "1\r\n23");
+    ASSERT_EQ(input.window().size(), 0u);
+    EXPECT_EQ(input.readByte(), '1');
+    input.giveBack();
+    EXPECT_FALSE(input.atEnd());
+    ASSERT_GE(input.window().size(), 3u);
+    input.advance(2);
+    EXPECT_TRUE(input.atEnd()) << "the length was 3";
+    input.advance(1);
+    input.giveBack();
+    EXPECT_FALSE(input.atEnd()) << "the '2' is pending again";
+    EXPECT_EQ(input.readByte(), '2');
+    EXPECT_TRUE(input.atEnd());
+}
+
 TEST(TextInput, PutBackBytesComeFirstLastInFirstOut) {
     ScratchDir dir;
     TextInput input;

@@ -18,9 +18,10 @@ class DeliveredBytes {
         : begin_(bytes.data()), next_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
     int read() { return next_ != end_ ? *next_++ : RAN_OUT; }
-    // Kept for the input's own put-back once the scan is taken, so that the
-    // end test sees it pending exactly as after a read through the input.
-    void putBack(int byte) { putBack_ = byte; }
+    // The byte just read, the last one taken, goes back to the input once
+    // the scan is taken, so that the end test sees it exactly as after a
+    // read through the input.
+    void putBack(int) { putBack_ = true; }
     // Called only after a read that gave a byte.
     const unsigned char* aheadFromLast(std::size_t count) const {
         return static_cast<std::size_t>(end_ - next_) >= count - 1 ? next_ - 1 : nullptr;
@@ -30,16 +31,17 @@ class DeliveredBytes {
 
     // Where the field's first byte after its leading blanks stands.
     const unsigned char* textBegin() const { return textBegin_; }
-    // How many bytes the reads took, and the byte put back, or INPUT_END.
+    // How many bytes the reads took, and whether the last of them was put
+    // back.
     std::size_t taken() const { return static_cast<std::size_t>(next_ - begin_); }
-    int putBackByte() const { return putBack_; }
+    bool lastPutBack() const { return putBack_; }
 
   private:
     const unsigned char* begin_;
     const unsigned char* next_;
     const unsigned char* end_;
     const unsigned char* textBegin_ = nullptr;
-    int putBack_ = INPUT_END;
+    bool putBack_ = false;
 };
 
 // The input, read byte by byte and refilled as it runs dry; it never runs

@@ -59,7 +59,7 @@ const FieldText& FieldReader::scanNext() {
     DeliveredBytes delivered(input_->window());
     if (scanField(delivered, field)) {
         input_->advance(delivered.taken());
-        if (delivered.putBackByte() != INPUT_END) input_->putBack(delivered.putBackByte());
+        if (delivered.lastPutBack()) input_->giveBack();
         textBegin_ = delivered.textBegin();
         return field;
     }

@@ -56,6 +56,16 @@ class TextInput {
     // the ones it used with advance(), exactly as that many reads would.
     std::span<const unsigned char> window() const { return {next_, delivered_}; }
     void advance(std::size_t count) { next_ += count; }
+    // Puts back the last byte advance() took, as putBack() would. Among the
+    // plain bytes a put-back byte and a byte not yet read look alike, so
+    // there the position simply steps back over it.
+    void giveBack() {
+        if (next_ <= plainEnd_) {
+            --next_;
+            return;
+        }
+        putBack(next_[-1]);
+    }
 
     // The error number of a read that failed for a reason other than the
     // end of the file, or 0.
