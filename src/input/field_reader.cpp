@@ -12,40 +12,40 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     skipField();
     const bool leadingAtHand = textBegin_ != nullptr;
     Channels channels;
-    channels.first = readSingle();
-    const FieldText firstText = field_;
+    channels.first = numberValue<float>(scanNext(field_));
     const unsigned char* const firstBegin = textBegin_;
-    channels.second = readSingle();
+    // The second text goes to a field of its own, so the first one is kept
+    // for the memo without a copy.
+    channels.second = numberValue<float>(scanNext(secondField_));
     // Bytes read through the input may have come in a new fetch, so only a
     // record read wholly among the bytes at hand can be remembered.
     if (leadingAtHand && firstBegin != nullptr && textBegin_ != nullptr) {
         const unsigned char* const start = window.data();
         const std::span<const unsigned char> record(start, input_->window().data());
-        shapes_.learn(record,
-                      {static_cast<std::size_t>(firstBegin - start), &firstText, channels.first},
-                      {static_cast<std::size_t>(textBegin_ - start), &field_, channels.second});
+        shapes_.learn(
+            record, {static_cast<std::size_t>(firstBegin - start), &field_, channels.first},
+            {static_cast<std::size_t>(textBegin_ - start), &secondField_, channels.second});
     }
     return channels;
 }
 
 double FieldReader::readDouble() {
-    return numberValue<double>(scanNext());
+    return numberValue<double>(scanNext(field_));
 }
 
 float FieldReader::readSingle() {
-    return numberValue<float>(scanNext());
+    return numberValue<float>(scanNext(field_));
 }
 
 FieldText FieldReader::nextField() {
     // The scan may leave bytes past the end of the text; a text handed out
     // holds zeros there, as a new one does.
-    FieldText field = scanNext();
+    FieldText field = scanNext(field_);
     std::memset(field.text + field.length, 0, sizeof field.text - field.length);
     return field;
 }
 
-const FieldText& FieldReader::scanNext() {
-    FieldText& field = field_;
+const FieldText& FieldReader::scanNext(FieldText& field) {
     textBegin_ = nullptr;
     if (input_ == nullptr) {
         field.text[0] = '\0';

@@ -22,7 +22,7 @@ class FieldReader {
     FieldText nextField();
     // Reads past the next field as nextField() would, for a value that is
     // not needed.
-    void skipField() { scanNext(); }
+    void skipField() { scanNext(field_); }
 
     // `width` is 32 or 64.
     static std::int64_t integerValue(const FieldText& field, int width);
@@ -32,13 +32,15 @@ class FieldReader {
     // A record that no remembered shape serves, read field by field; its
     // shape is remembered when it can be.
     Channels readChannelsByFields();
-    // Reads the next field into field_ and returns it.
-    const FieldText& scanNext();
+    // Reads the next field into `field` and returns it.
+    const FieldText& scanNext(FieldText& field);
 
     TextInput* input_ = nullptr;
     // Written anew for every field; kept here so that no field text is
-    // cleared or copied on the way to its conversion.
+    // cleared or copied on the way to its conversion. A record's second
+    // channel goes to the second.
     FieldText field_;
+    FieldText secondField_;
     // Where the last field's text began among the bytes at hand, or nullptr
     // when it was read through the input.
     const unsigned char* textBegin_ = nullptr;
