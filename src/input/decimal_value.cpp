@@ -31,6 +31,8 @@ constexpr int EXPONENT_CLAMP = 100000;
 // Smallest and largest binary exponents of a bit that a double can hold.
 constexpr int LOWEST_BIT_EXPONENT = -1074;
 constexpr int HIGHEST_BIT_EXPONENT = 1023;
+constexpr int LOWEST_NORMAL_EXPONENT = -1022;
+constexpr int EXPONENT_BIAS = 1023;
 
 bool isWhiteSpace(char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
@@ -168,6 +170,21 @@ template double number_value_detail::decimalOfRun<float>(const char*, const Digi
 
 namespace {
 
+// mantissa * 2^scale when both its lowest and highest bits fit a double. A
+// normal double is put together from the bits, without a call.
+double exactBinary(std::uint64_t mantissa, int scale) {
+    constexpr int SIGNIFICAND_BITS = 52;
+    const int width = static_cast<int>(std::bit_width(mantissa));
+    const int top = width - 1 + scale; // the leading bit's exponent
+    if (top < LOWEST_NORMAL_EXPONENT) return std::ldexp(static_cast<double>(mantissa), scale);
+    // At most 2^53, so a shift to the right drops no bit.
+    const int shift = SIGNIFICAND_BITS - (width - 1);
+    const std::uint64_t significand = shift >= 0 ? mantissa << shift : mantissa >> -shift;
+    return std::bit_cast<double>(static_cast<std::uint64_t>(top + EXPONENT_BIAS)
+                                     << SIGNIFICAND_BITS |
+                                 (significand & ((std::uint64_t{1} << SIGNIFICAND_BITS) - 1)));
+}
+
 // Hexadecimal digits with at most one "." among them, then an optional
 // binary exponent. `p` stands after the "0x"; without any digit the number
 // is the zero before the "x".
@@ -211,7 +228,7 @@ double hexNumber(const char* p, const char* end, bool negative) {
     if (significantDigits <= HEX_DIGITS_KEPT && mantissa <= EXACT_INTEGER_MAX &&
         scale >= LOWEST_BIT_EXPONENT &&
         static_cast<int>(std::bit_width(mantissa)) - 1 + scale <= HIGHEST_BIT_EXPONENT) {
-        return withSign(negative, std::ldexp(static_cast<double>(mantissa), scale));
+        return withSign(negative, exactBinary(mantissa, scale));
     }
     const int leadingBit =
         static_cast<int>(std::bit_width(static_cast<unsigned>(leadingDigit))) - 1;
