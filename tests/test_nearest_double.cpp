@@ -174,24 +174,41 @@ std::string positionalText(const std::string& digits, int exponent) {
     return "0." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
 }
 
+// A midpoint between two binary numbers of `bits` significant bits, a
+// random odd number times 2^-count (when `small`) or 2^count for a count
+// below `counts`, written out exactly, and cut to 16 to 25 significant
+// digits: the cut digits and one unit more lie on either side of it.
+struct Midpoint {
+    std::string exact;
+    int exactExponent;
+    std::string cut;
+    int cutExponent;
+};
+
+Midpoint randomMidpoint(std::mt19937_64& random, int bits, bool small, int counts) {
+    const std::uint64_t significand = (std::uint64_t{1} << (bits - 1)) | (random() >> (65 - bits));
+    const int count = static_cast<int>(random() % static_cast<unsigned>(counts));
+    Midpoint midpoint;
+    midpoint.exact = digitsOf(2 * significand + 1, small ? 5 : 2, count);
+    midpoint.exactExponent = small ? -count : 0;
+    const std::size_t kept = std::min<std::size_t>(16 + random() % 10, midpoint.exact.size());
+    midpoint.cut = midpoint.exact.substr(0, kept);
+    midpoint.cutExponent = midpoint.exactExponent + static_cast<int>(midpoint.exact.size() - kept);
+    return midpoint;
+}
+
 TEST(NearestDouble, RoundsTextsBesideMidpointsAsTheExactReference) {
     std::mt19937_64 random(31);
     int mismatches = 0;
     for (int round = 0; round < 40000 && mismatches < 10; ++round) {
-        // A midpoint of doubles from about 10^-12 to 10^34, written out
-        // exactly, then cut to 16 to 25 significant digits; the cut digits
-        // and one unit more lie on either side of it.
-        const std::uint64_t significand = (std::uint64_t{1} << 52) | (random() >> 12);
+        // A midpoint of doubles from about 10^-12 to 10^34.
         const bool small = round % 3 != 0;
-        const int count = static_cast<int>(random() % (small ? 93 : 60));
-        const std::string exact = digitsOf(2 * significand + 1, small ? 5 : 2, count);
-        const int exactExponent = small ? -count : 0;
-        const std::size_t kept = std::min<std::size_t>(16 + random() % 10, exact.size());
-        const std::string cut = exact.substr(0, kept);
-        const int exponent = exactExponent + static_cast<int>(exact.size() - kept);
+        const Midpoint midpoint = randomMidpoint(random, 53, small, small ? 93 : 60);
+        const std::string& cut = midpoint.cut;
+        const int exponent = midpoint.cutExponent;
         std::vector<std::string> texts = {scientificText(cut, exponent),
                                           scientificText(plusOne(cut), exponent)};
-        const std::string whole = scientificText(exact, exactExponent);
+        const std::string whole = scientificText(midpoint.exact, midpoint.exactExponent);
         if (whole.size() <= FIELD_MAX) texts.push_back(whole);
         for (const std::string& text : texts) {
             const double expected = referenceValue(text);
@@ -231,16 +248,11 @@ TEST(NearestDouble, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble) 
         // A midpoint of singles from about 10^-9 to 10^9, or, for the doubles'
         // own ties, of doubles, cut to 16 to 25 significant digits.
         const bool ofSingles = round % 4 != 0;
-        const int bits = ofSingles ? 24 : 53;
-        const std::uint64_t significand =
-            (std::uint64_t{1} << (bits - 1)) | (random() >> (65 - bits));
         const bool small = round % 2 == 0;
-        const int count = static_cast<int>(random() % (small ? 55 : 6));
-        const std::string exact = digitsOf(2 * significand + 1, small ? 5 : 2, count);
-        const int exactExponent = small ? -count : 0;
-        const std::size_t kept = std::min<std::size_t>(16 + random() % 10, exact.size());
-        const std::string cut = exact.substr(0, kept);
-        const int exponent = exactExponent + static_cast<int>(exact.size() - kept);
+        const Midpoint midpoint =
+            randomMidpoint(random, ofSingles ? 24 : 53, small, small ? 55 : 6);
+        const std::string& cut = midpoint.cut;
+        const int exponent = midpoint.cutExponent;
         for (const std::string& text :
              {scientificText(cut, exponent), scientificText(plusOne(cut), exponent),
               positionalText(cut, exponent)}) {

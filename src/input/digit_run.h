@@ -4,6 +4,7 @@
 #pragma once
 
 #include "input/eight_digits.h"
+#include "input/integer_powers.h"
 
 #include <array>
 #include <bit>
@@ -30,18 +31,7 @@ template <typename Byte> struct DigitRun {
 namespace digit_run_detail {
 
 // 10^0 to 10^19, every power of ten below 2^64.
-constexpr std::array<std::uint64_t, MANTISSA_DIGITS_EXACT + 1> makePowersOfTen() {
-    std::array<std::uint64_t, MANTISSA_DIGITS_EXACT + 1> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}
-
-inline constexpr std::array<std::uint64_t, MANTISSA_DIGITS_EXACT + 1> POWERS_OF_TEN =
-    makePowersOfTen();
+inline constexpr auto POWERS_OF_TEN = powersOf<10, MANTISSA_DIGITS_EXACT + 1>();
 
 // Below POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count], a mantissa takes
 // `count` more digits and keeps at most MANTISSA_DIGITS_EXACT significant.

@@ -1,5 +1,6 @@
 #include "input/nearest_double.h"
 
+#include "input/integer_powers.h"
 #include "input/wide_integer.h"
 
 #include <array>
@@ -7,17 +8,8 @@
 
 namespace {
 
-constexpr std::array<std::uint64_t, NEAREST_EXPONENT_MAX + 1> makePowersOfFive() {
-    std::array<std::uint64_t, NEAREST_EXPONENT_MAX + 1> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= 5;
-    }
-    return powers;
-}
-
-constexpr std::array<std::uint64_t, NEAREST_EXPONENT_MAX + 1> POWERS_OF_FIVE = makePowersOfFive();
+// 5^0 to 5^27, the powers of five the comparisons take.
+constexpr auto POWERS_OF_FIVE = powersOf<5, NEAREST_EXPONENT_MAX + 1>();
 
 constexpr int SIGNIFICAND_BITS = 52;
 constexpr std::uint64_t HIDDEN_BIT = std::uint64_t{1} << SIGNIFICAND_BITS;
