@@ -30,17 +30,17 @@ std::array<unsigned char, 16> edgyBytes(std::mt19937& random) {
     return bytes;
 }
 
-int plainLeadingDigits(const unsigned char* bytes) {
+int plainLeadingDigits(const unsigned char* bytes, int width = 8) {
     int count = 0;
-    while (count < 8 && bytes[count] >= '0' && bytes[count] <= '9')
+    while (count < width && bytes[count] >= '0' && bytes[count] <= '9')
         ++count;
     return count;
 }
 
-std::uint32_t plainValue(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
+std::uint64_t plainValue(const unsigned char* bytes, int count) {
+    std::uint64_t value = 0;
     for (int i = 0; i < count; ++i)
-        value = value * 10 + static_cast<std::uint32_t>(bytes[i] - '0');
+        value = value * 10 + static_cast<std::uint64_t>(bytes[i] - '0');
     return value;
 }
 
@@ -55,7 +55,7 @@ TEST(EightDigits, CountAndValueAsTheBytesSayOnEveryPath) {
             ASSERT_EQ(eight_digits_detail::leadingDigitCountOfWord(word), count) << round;
         }
         for (int taken = 0; taken <= count; ++taken) {
-            const std::uint32_t value = plainValue(bytes.data(), taken);
+            const std::uint64_t value = plainValue(bytes.data(), taken);
             ASSERT_EQ(digitsValue(bytes.data(), taken), value) << round << " " << taken;
             if constexpr (std::endian::native == std::endian::little) {
                 ASSERT_EQ(eight_digits_detail::digitsValueOfWord(word, taken), value) << round;
@@ -67,6 +67,33 @@ TEST(EightDigits, CountAndValueAsTheBytesSayOnEveryPath) {
 // A set as the field scanner uses one: bytes on both sides of the digits,
 // a line end, and a byte with its top bit set.
 constexpr std::array<unsigned char, 5> SOME_BYTES = {'/', ':', 0x0A, 0x89, ' '};
+
+// Sixteen at once: the count, and the value with the digits past it taken
+// out again as an exact division by their power of ten.
+TEST(EightDigits, SixteenAtOnceAsTheBytesSay) {
+    for (std::size_t k = 0; k < eight_digits_detail::INVERSES_OF_FIVE.size(); ++k) {
+        std::uint64_t power = 1;
+        for (std::size_t i = 0; i < k; ++i)
+            power *= 5;
+        ASSERT_EQ(power * eight_digits_detail::INVERSES_OF_FIVE[k], 1u) << k;
+    }
+    std::mt19937 random(9);
+    for (int round = 0; round < 200000; ++round) {
+        std::array<unsigned char, 16> bytes = edgyBytes(random);
+        // Mostly long runs, which reach the second eight.
+        for (std::size_t i = 0; i < bytes.size() && random() % 8 != 0; ++i)
+            bytes[i] = static_cast<unsigned char>('0' + random() % 10);
+        const int count = plainLeadingDigits(bytes.data(), 16);
+        ASSERT_EQ(leadingDigitCount16(bytes.data()), count) << round;
+        ASSERT_EQ(eight_digits_detail::leadingDigitCountByHalves(bytes.data()), count) << round;
+        for (int taken = 0; taken <= count; ++taken) {
+            const std::uint64_t value = plainValue(bytes.data(), taken);
+            ASSERT_EQ(digitsValue16(bytes.data(), taken), value) << round << " " << taken;
+            ASSERT_EQ(eight_digits_detail::digitsValueByHalves(bytes.data(), taken), value)
+                << round << " " << taken;
+        }
+    }
+}
 
 TEST(ByteBlock, MasksAsTheBytesSay) {
     std::mt19937 random(11);
@@ -89,7 +116,8 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
 }
 
 // The mantissa keeps the leading nineteen significant digits wherever the
-// eight-byte steps and the point fall among them, and counts the rest.
+// steps of sixteen and eight bytes and the point fall among them, and
+// counts the rest.
 TEST(DigitRun, KeepsNineteenSignificantDigitsAndCountsTheRest) {
     struct Case {
         std::string_view text;
@@ -107,8 +135,8 @@ TEST(DigitRun, KeepsNineteenSignificantDigitsAndCountsTheRest) {
         {"0.0002267573696145124831", 2267573696145124831u, 23, 22, 0},
         {"0.00022675736961451248317", 2267573696145124831u, 24, 23, 1},
         {"00000000000000000000000001", 1, 26, 0, 0},
-        // The cut within the first, the second and the third step of eight,
-        // and in the byte-by-byte tail.
+        // The cut within the steps of sixteen and of eight, and in the
+        // byte-by-byte tail.
         {"1.23456789012345678901234", 1234567890123456789u, 24, 23, 5},
         {"123456789012345678.9012", 1234567890123456789u, 22, 4, 3},
         {"1234567890123.456789012345", 1234567890123456789u, 25, 12, 6},
@@ -116,6 +144,11 @@ TEST(DigitRun, KeepsNineteenSignificantDigitsAndCountsTheRest) {
         // than eight.
         {"123456789012.3456789012345", 1234567890123456789u, 25, 13, 6},
         {"12345678901234567890123456.5", 1234567890123456789u, 27, 1, 8},
+        // Steps of sixteen: whole, cut within, and cut past a run of zeros.
+        {"0.1234567890123456789", 1234567890123456789u, 20, 19, 0},
+        {"0.12345678901234567890123", 1234567890123456789u, 24, 23, 4},
+        {"12.345678901234567890123", 1234567890123456789u, 23, 21, 4},
+        {"0.000000000000000012345678901234567890", 1234567890123456789u, 37, 36, 1},
         {"98765432109876543.21", 9876543210987654321u, 19, 2, 0},
         {"98765432109876543.210", 9876543210987654321u, 20, 3, 1},
     };

@@ -39,17 +39,31 @@ inline bool takesAll(std::uint64_t mantissa, int count) {
     return mantissa < POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count];
 }
 
-// The leading digits of `count` at `p` that the mantissa still has room
-// for, once it has too little for all of them; the rest are cut. From the
-// first cut on the mantissa holds MANTISSA_DIGITS_EXACT digits and has no
-// room left.
-template <typename Byte>
-inline void addSomeDigits(const Byte* p, int count, std::uint64_t& mantissa, int& cutDigits) {
+// The digits of one step of eight or of sixteen bytes.
+template <int WIDTH> int leadingDigitsOf(const void* bytes) {
+    if constexpr (WIDTH == 16) return leadingDigitCount16(bytes);
+    return leadingDigitCount(bytes);
+}
+
+template <int WIDTH> std::uint64_t valueOfDigits(const void* bytes, int count) {
+    if constexpr (WIDTH == 16) return digitsValue16(bytes, count);
+    return digitsValue(bytes, count);
+}
+
+// The `count` digits at `p`, added to the mantissa as far as it has room
+// for them; the rest are cut. From the first cut on the mantissa holds
+// MANTISSA_DIGITS_EXACT digits and has no room left.
+template <int WIDTH, typename Byte>
+inline void addStep(const Byte* p, int count, std::uint64_t& mantissa, int& cutDigits) {
+    if (takesAll(mantissa, count)) {
+        mantissa = mantissa * POWERS_OF_TEN[count] + valueOfDigits<WIDTH>(p, count);
+        return;
+    }
     int length = MANTISSA_DIGITS_EXACT - count + 1;
     while (length < MANTISSA_DIGITS_EXACT && mantissa >= POWERS_OF_TEN[length])
         ++length;
     const int room = MANTISSA_DIGITS_EXACT - length;
-    mantissa = mantissa * POWERS_OF_TEN[room] + digitsValue(p, room);
+    mantissa = mantissa * POWERS_OF_TEN[room] + valueOfDigits<WIDTH>(p, room);
     cutDigits += count - room;
 }
 
@@ -58,15 +72,18 @@ template <typename Byte>
 inline const Byte* addDigits(const Byte* p, const Byte* end, std::uint64_t& mantissa,
                              int& cutDigits) {
     if constexpr (std::endian::native == std::endian::little) {
-        // Eight bytes at a time while eight are at hand: the digits among
-        // them are counted and converted without a loop over the bytes.
+        // Sixteen or eight bytes at a time while they are at hand: the
+        // digits among them are counted and converted without a loop over
+        // the bytes.
+        while (end - p >= 16) {
+            const int count = leadingDigitsOf<16>(p);
+            addStep<16>(p, count, mantissa, cutDigits);
+            p += count;
+            if (count < 16) return p;
+        }
         while (end - p >= 8) {
-            const int count = leadingDigitCount(p);
-            if (takesAll(mantissa, count)) {
-                mantissa = mantissa * POWERS_OF_TEN[count] + digitsValue(p, count);
-            } else {
-                addSomeDigits(p, count, mantissa, cutDigits);
-            }
+            const int count = leadingDigitsOf<8>(p);
+            addStep<8>(p, count, mantissa, cutDigits);
             p += count;
             if (count < 8) return p;
         }

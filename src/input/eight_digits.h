@@ -2,10 +2,12 @@
 // value of those digits. Where the machine has SSE2 (every x86-64, and the
 // 32-bit Windows build) each step is done in its vector registers, which
 // keeps it to 32-bit operations; elsewhere the bytes are one 64-bit word.
+// Sixteen at once are two steps of eight, or one in SSE2.
 #pragma once
 
 #include "input/byte_block.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -82,5 +84,83 @@ inline std::uint32_t digitsValue(const void* bytes, int count) {
     return high * 10000 + low;
 #else
     return eight_digits_detail::digitsValueOfWord(eight_digits_detail::loadEight(bytes), count);
+#endif
+}
+
+namespace eight_digits_detail {
+
+// The inverse of 5^k modulo 2^64, k = 0 to 16: a multiple of 5^k times it
+// is the multiple, exactly.
+constexpr std::array<std::uint64_t, 17> makeInversesOfFive() {
+    std::array<std::uint64_t, 17> inverses{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& inverse : inverses) {
+        // Newton's step doubles the bits that are right, from three.
+        std::uint64_t x = power;
+        for (int step = 0; step < 5; ++step)
+            x *= 2 - power * x;
+        inverse = x;
+        power *= 5;
+    }
+    return inverses;
+}
+
+inline constexpr std::array<std::uint64_t, 17> INVERSES_OF_FIVE = makeInversesOfFive();
+
+// Sixteen as two steps of eight, also the reference for the wide step.
+inline int leadingDigitCountByHalves(const unsigned char* bytes) {
+    const int first = leadingDigitCount(bytes);
+    return first < 8 ? first : 8 + leadingDigitCount(bytes + 8);
+}
+
+inline std::uint64_t digitsValueByHalves(const unsigned char* bytes, int count) {
+    constexpr std::uint32_t POWERS[] = {1,      10,      100,      1000,     10000,
+                                        100000, 1000000, 10000000, 100000000};
+    if (count <= 8) return digitsValue(bytes, count);
+    return std::uint64_t{digitsValue(bytes, 8)} * POWERS[count - 8] +
+           digitsValue(bytes + 8, count - 8);
+}
+
+} // namespace eight_digits_detail
+
+// How many of the sixteen bytes from `bytes` on, from the first, are digits
+// before the first byte that is none (0 to 16).
+inline int leadingDigitCount16(const void* bytes) {
+#if defined(__SSE2__)
+    const std::uint32_t digits =
+        byte_block_detail::digitMaskOf(_mm_loadu_si128(static_cast<const __m128i*>(bytes)));
+    return std::countr_one(digits);
+#else
+    return eight_digits_detail::leadingDigitCountByHalves(static_cast<const unsigned char*>(bytes));
+#endif
+}
+
+// The value of the first `count` (0 to 16) bytes from `bytes` on, all of
+// them digits, the first the most significant. All sixteen bytes are read.
+inline std::uint64_t digitsValue16(const void* bytes, int count) {
+#if defined(__SSE2__)
+    // The digits past `count` become zeros, so the sixteen places hold the
+    // value times 10^(16 - count); that power is taken out again exactly,
+    // as a shift and a multiplication by the inverse of the power of five.
+    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m128i values =
+        _mm_sub_epi8(_mm_loadu_si128(static_cast<const __m128i*>(bytes)), _mm_set1_epi8('0'));
+    values = _mm_and_si128(values, _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(count))));
+    const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
+    const __m128i pairs =
+        _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), tens),
+                        _mm_madd_epi16(_mm_unpackhi_epi8(values, _mm_setzero_si128()), tens));
+    const __m128i quadruples = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+    const __m128i octuples = _mm_madd_epi16(_mm_packs_epi32(quadruples, quadruples),
+                                            _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+    const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(octuples));
+    const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(octuples, 4)));
+    const std::uint64_t scaled = std::uint64_t{high} * 100000000 + low;
+    const int zeros = 16 - count;
+    return (scaled >> zeros) *
+           eight_digits_detail::INVERSES_OF_FIVE[static_cast<std::size_t>(zeros)];
+#else
+    return eight_digits_detail::digitsValueByHalves(static_cast<const unsigned char*>(bytes),
+                                                    count);
 #endif
 }
