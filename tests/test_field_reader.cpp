@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
@@ -58,12 +59,21 @@ struct SplitCase {
     std::vector<std::string> fields; // the texts the reader produces, in order
 };
 
+// The fields in order; the one at `skipped`, if any, is read past with
+// skipField() and stands as an empty text.
 std::vector<FieldText> readFields(std::string_view text, std::size_t count,
-                                  std::size_t fetchSize = FETCH_SIZE) {
+                                  std::size_t fetchSize = FETCH_SIZE,
+                                  std::size_t skipped = SIZE_MAX) {
     ReaderOver over(text, fetchSize);
     std::vector<FieldText> fields;
-    for (std::size_t i = 0; i < count; ++i)
-        fields.push_back(over.reader().nextField());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == skipped) {
+            over.reader().skipField();
+            fields.emplace_back();
+        } else {
+            fields.push_back(over.reader().nextField());
+        }
+    }
     return fields;
 }
 
@@ -85,10 +95,26 @@ void expectSameAtEveryFetchSize(std::string_view text, std::size_t count) {
             EXPECT_EQ(split[i].isFloating, whole[i].isFloating);
         }
     }
+    // A field read past ends where it ends when read.
+    for (std::size_t skipped = 0; skipped < count; ++skipped) {
+        for (const std::size_t fetchSize : {std::size_t{1}, std::size_t{7}, FETCH_SIZE}) {
+            const std::vector<FieldText> fields = readFields(text, count, fetchSize, skipped);
+            for (std::size_t i = skipped + 1; i < count; ++i) {
+                EXPECT_EQ(std::string(fields[i].text, fields[i].length),
+                          std::string(whole[i].text, whole[i].length))
+                    << testing::PrintToString(std::string(text)) << " field " << i
+                    << " after skipping " << skipped << ", fetch size " << fetchSize;
+            }
+        }
+    }
 }
 
 TEST(FieldReader, CollectsTheTextOfEachField) {
     const std::string cut(67, '1');
+    // Blanks inside quotes count towards the cut like any other byte.
+    std::string spaced;
+    for (int i = 0; i < 34; ++i)
+        spaced += "1 ";
     const SplitCase cases[] = {
         {"\" &H10\"", {" &H10", ""}},
         {"\"1,5\",2", {"1,5", "2"}},
@@ -102,6 +128,7 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
         {cut + "\"2\"", {cut, "2"}},
         {"\"" + cut + " 9\"", {cut, "9\""}},
         {cut + " , 5", {cut, "5"}},
+        {"\"" + spaced + "9\" 8", {spaced.substr(0, 67), "9\"", "8"}},
         {std::string("a\0b c", 5), {std::string("a\0b", 3), "c"}},
         {"\x80\xFF\x0B\x0C x", {"\x80\xFF\x0B\x0C", "x"}},
         {"1\r\r2", {"1", "", "2"}},

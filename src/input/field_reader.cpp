@@ -45,7 +45,7 @@ FieldText FieldReader::nextField() {
     return field;
 }
 
-const FieldText& FieldReader::scanNext(FieldText& field) {
+template <FieldUse USE> const FieldText& FieldReader::scanNext(FieldText& field) {
     textBegin_ = nullptr;
     if (input_ == nullptr) {
         field.text[0] = '\0';
@@ -57,15 +57,19 @@ const FieldText& FieldReader::scanNext(FieldText& field) {
     // there in place; one that reaches past them is read again from its
     // start through the input, which fetches the rest.
     DeliveredBytes delivered(input_->window());
-    if (scanField(delivered, field)) {
+    if (scanField<USE>(delivered, field)) {
         input_->advance(delivered.taken());
         if (delivered.lastPutBack()) input_->giveBack();
         textBegin_ = delivered.textBegin();
         return field;
     }
     InputBytes input(*input_);
-    scanField(input, field);
+    scanField<USE>(input, field);
     return field;
+}
+
+void FieldReader::skipField() {
+    scanNext<FieldUse::SKIPPED>(field_);
 }
 
 std::int64_t FieldReader::integerValue(const FieldText& field, int width) {

@@ -1,6 +1,7 @@
 // Splits the delivered text into fields and converts each to a number.
 #pragma once
 
+#include "input/field_scanner.h"
 #include "input/field_text.h"
 #include "input/record_shape.h"
 #include "input/text_input.h"
@@ -22,7 +23,7 @@ class FieldReader {
     FieldText nextField();
     // Reads past the next field as nextField() would, for a value that is
     // not needed.
-    void skipField() { scanNext(field_); }
+    void skipField();
 
     // `width` is 32 or 64.
     static std::int64_t integerValue(const FieldText& field, int width);
@@ -32,8 +33,9 @@ class FieldReader {
     // A record that no remembered shape serves, read field by field; its
     // shape is remembered when it can be.
     Channels readChannelsByFields();
-    // Reads the next field into `field` and returns it.
-    const FieldText& scanNext(FieldText& field);
+    // Reads the next field into `field` and returns it; a field skipped
+    // leaves `field` as it was.
+    template <FieldUse USE = FieldUse::KEPT> const FieldText& scanNext(FieldText& field);
 
     TextInput* input_ = nullptr;
     // Written anew for every field; kept here so that no field text is

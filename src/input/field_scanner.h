@@ -20,6 +20,11 @@
 // same place over a source that can fetch more.
 inline constexpr int RAN_OUT = -2;
 
+// What the scan is for: a field whose text is converted, or one that is
+// only read past. Both end in the same place; a skipped field's text is
+// not written.
+enum class FieldUse { KEPT, SKIPPED };
+
 namespace field_scanner_detail {
 
 // Up to AMPERSAND a class is stored in the field as it comes (a D may
@@ -191,6 +196,23 @@ inline std::size_t storeRun(const unsigned char* block, unsigned char* out, Fiel
 #endif
 }
 
+// The length alone of the run that storeRun() would store.
+inline std::size_t runLength(const unsigned char* block) {
+#if defined(__SSE2__)
+    using namespace byte_block_detail;
+    const std::uint64_t ends =
+        std::uint64_t{maskOf(anyOf<UNSTORED_BYTES>(load(block)))} |
+        std::uint64_t{maskOf(anyOf<UNSTORED_BYTES>(load(block + BLOCK_SIZE)))} << BLOCK_SIZE |
+        std::uint64_t{1} << RUN_SIZE;
+    return static_cast<std::size_t>(std::countr_zero(ends));
+#else
+    std::size_t length = 0;
+    while (length < RUN_SIZE && isStored(classOf(block[length])))
+        ++length;
+    return length;
+#endif
+}
+
 } // namespace field_scanner_detail
 
 // Reads the next field into `field` and settles the separator after it: at
@@ -207,7 +229,7 @@ inline std::size_t storeRun(const unsigned char* block, unsigned char* out, Fiel
 // Inlined into the reader, where the in-place source's pointers stay in
 // registers: without it the hard benchmark input takes 6 % more
 // instructions (callgrind).
-template <typename Source>
+template <FieldUse USE = FieldUse::KEPT, typename Source>
 [[gnu::always_inline]] inline bool scanField(Source& source, FieldText& field) {
     using namespace field_scanner_detail;
     int byte = source.read();
@@ -228,12 +250,16 @@ template <typename Source>
             if (length <= FIELD_MAX - RUN_SIZE) block = source.aheadFromLast(RUN_SIZE);
             if (block != nullptr) {
                 const std::size_t run =
-                    storeRun(block, reinterpret_cast<unsigned char*>(text + length), marks);
+                    USE == FieldUse::KEPT
+                        ? storeRun(block, reinterpret_cast<unsigned char*>(text + length), marks)
+                        : runLength(block);
                 length += run;
                 source.skip(run - 1);
-            } else {
+            } else if constexpr (USE == FieldUse::KEPT) {
                 text[length++] =
                     static_cast<char>(storedByte(kind, static_cast<unsigned char>(byte), marks));
+            } else {
+                ++length;
             }
         } else if (kind >= LINE_END || (kind >= BLANK && !quoted)) {
             break; // a line end ends the field even inside an open quote
@@ -243,18 +269,22 @@ template <typename Source>
             } else if (length == 0) {
                 quoted = true;
             } else {
-                text[length++] = '"';
+                if constexpr (USE == FieldUse::KEPT) text[length] = '"';
+                ++length;
             }
         } else { // a blank or a comma inside quotes
-            text[length++] = static_cast<char>(byte);
+            if constexpr (USE == FieldUse::KEPT) text[length] = static_cast<char>(byte);
+            ++length;
         }
         byte = source.read();
         // A quoted stretch does not continue across the cut.
         if (length == FIELD_MAX) break;
     }
-    text[length] = '\0';
-    field.length = length;
-    field.isFloating = marks.floating;
+    if constexpr (USE == FieldUse::KEPT) {
+        text[length] = '\0';
+        field.length = length;
+        field.isFloating = marks.floating;
+    }
 
     while (isBlank(byte))
         byte = source.read();
