@@ -256,13 +256,17 @@ TEST(NearestDouble, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble) 
         for (const std::string& text :
              {scientificText(cut, exponent), scientificText(plusOne(cut), exponent),
               positionalText(cut, exponent)}) {
-            if (text.size() > FIELD_MAX) continue;
+            if (text.size() >= FIELD_MAX) continue;
             const auto expected = static_cast<float>(referenceValue(text));
-            const auto value = static_cast<float>(decimalValue<float>(fieldOf(text)));
-            if (std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(expected)) {
-                ++mismatches;
-                ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
-                              << ", expected " << expected;
+            // A blank before the number, as a quoted sample may have, takes
+            // the full syntax.
+            for (const std::string& field : {text, " " + text}) {
+                const auto value = static_cast<float>(decimalValue<float>(fieldOf(field)));
+                if (std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(expected)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "text \"" << field << "\": got " << std::hexfloat << value
+                                  << ", expected " << expected;
+                }
             }
         }
     }

@@ -239,13 +239,14 @@ double hexNumber(const char* p, const char* end, bool negative) {
 }
 
 // The number after the optional sign, or nothing when none begins there.
+template <typename Target>
 std::optional<double> number(const char* p, const char* end, bool negative) {
     using namespace number_value_detail;
     if (beginsHexadecimal(p, end)) return hexNumber(p + 2, end, negative);
     if (beginsDecimal(p, end)) {
         const DigitRun<char> run = readDigitRun(p, end);
         if (run.digits == 0) return std::nullopt;
-        return decimalOfRun<double>(p, run, end, negative);
+        return decimalOfRun<Target>(p, run, end, negative);
     }
     // The rest of "infinity", and a parenthesised part after "nan", change
     // nothing and are simply ignored.
@@ -255,7 +256,7 @@ std::optional<double> number(const char* p, const char* end, bool negative) {
 }
 
 // Any text by the full syntax.
-double anyDecimal(const char* p, const char* end) {
+template <typename Target> double anyDecimal(const char* p, const char* end) {
     while (p != end && isWhiteSpace(*p))
         ++p;
     const char* const start = p;
@@ -264,13 +265,16 @@ double anyDecimal(const char* p, const char* end) {
         negative = *p == '-';
         ++p;
     }
-    if (const std::optional<double> value = number(p, end, negative)) return *value;
+    if (const std::optional<double> value = number<Target>(p, end, negative)) return *value;
     // No number: zero, negative when a "-" is followed by anything at all.
     return end - start >= 2 && *start == '-' && start[1] != '\0' ? -0.0 : 0.0;
 }
 
 } // namespace
 
-double anyDecimalValue(const FieldText& field) {
-    return anyDecimal(field.text, storedTextEnd(field));
+template <typename Target> double anyDecimalValue(const FieldText& field) {
+    return anyDecimal<Target>(field.text, storedTextEnd(field));
 }
+
+template double anyDecimalValue<double>(const FieldText&);
+template double anyDecimalValue<float>(const FieldText&);

@@ -18,7 +18,8 @@
 std::int64_t integerValue(const FieldText& field, int width);
 
 // The floating form by its full syntax, correctly rounded to double.
-double anyDecimalValue(const FieldText& field);
+// For a Target of float, as decimalValue<float>() gives it.
+template <typename Target = double> double anyDecimalValue(const FieldText& field);
 
 namespace number_value_detail {
 
@@ -67,9 +68,9 @@ template <typename Target = double> double decimalValue(const FieldText& field) 
     const bool negative = p != end && *p == '-';
     p += static_cast<int>(p != end && (negative || *p == '+'));
     // The decimal form begins almost every sample.
-    if (!number_value_detail::beginsDecimal(p, end)) return anyDecimalValue(field);
+    if (!number_value_detail::beginsDecimal(p, end)) return anyDecimalValue<Target>(field);
     const DigitRun<char> run = readDigitRun(p, end);
-    if (run.digits == 0) return anyDecimalValue(field);
+    if (run.digits == 0) return anyDecimalValue<Target>(field);
     if (number_value_detail::isPlainRun(run, end)) {
         // A single needs the nearest double only near a midpoint between
         // two singles; elsewhere a multiplication, which does not wait as
