@@ -219,6 +219,12 @@ TEST(TextInput, AByteGivenBackIsReadAgainAndPastTheLengthCountsAsData) {
     input.advance(1);
     input.giveBack();
     EXPECT_FALSE(input.atEnd()) << "the '2' is pending again";
+    // It takes a place in the put-back room, as a put-back byte does.
+    for (std::size_t i = 1; i < PUTBACK_CAPACITY; ++i)
+        EXPECT_TRUE(input.putBack('x'));
+    EXPECT_FALSE(input.putBack('x'));
+    for (std::size_t i = 1; i < PUTBACK_CAPACITY; ++i)
+        EXPECT_EQ(input.readByte(), 'x');
     EXPECT_EQ(input.readByte(), '2');
     EXPECT_TRUE(input.atEnd());
 }
