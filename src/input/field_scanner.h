@@ -13,7 +13,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // What a source that reads only the bytes at hand returns where they end
 // before the field does; the scan then gives up and is made again from the
@@ -79,6 +78,11 @@ constexpr bool isStored(ByteClass kind) {
     return kind <= AMPERSAND;
 }
 
+// A point or an exponent letter marks a floating text.
+constexpr bool marksFloating(ByteClass kind) {
+    return kind == FLOATING_MARK || kind == EXPONENT_D;
+}
+
 // What the stored bytes of a field have shown so far. Floating marks count
 // only before the first ampersand; the mark is frozen there.
 struct FieldMarks {
@@ -91,7 +95,7 @@ struct FieldMarks {
 inline unsigned char storedByte(ByteClass kind, unsigned char byte, FieldMarks& marks) {
     const bool beforeAmpersand = !marks.ampersand;
     if (kind == AMPERSAND) marks.ampersand = true;
-    if (beforeAmpersand && (kind == FLOATING_MARK || kind == EXPONENT_D)) marks.floating = true;
+    if (beforeAmpersand && marksFloating(kind)) marks.floating = true;
     static_assert('D' + 1 == 'E' && 'd' + 1 == 'e');
     return kind == EXPONENT_D && beforeAmpersand ? static_cast<unsigned char>(byte + 1) : byte;
 }
@@ -115,9 +119,6 @@ template <bool (*WANTED)(ByteClass)> constexpr auto bytesOf() {
 
 constexpr bool isUnstored(ByteClass kind) {
     return !isStored(kind);
-}
-constexpr bool marksFloating(ByteClass kind) {
-    return kind == FLOATING_MARK || kind == EXPONENT_D;
 }
 constexpr bool isExponentD(ByteClass kind) {
     return kind == EXPONENT_D;
