@@ -89,6 +89,7 @@ class RecordShapes {
 
     RecordShape shapes_[std::size_t{1} << SLOT_BITS];
     unsigned misses_ = MISSES_BEFORE_PAUSE; // nothing learned yet
+    std::size_t lastSlot_ = 0;              // the slot that served last
     unsigned failures_ = 0;                 // in a row, up to FAILURES_BEFORE_STRIDE
     unsigned strided_ = 0;                  // records passed over since, wrapping
 };
@@ -135,7 +136,15 @@ inline void RecordShapes::learn(std::span<const unsigned char> record,
 inline std::size_t RecordShapes::match(std::span<const unsigned char> bytes,
                                        channel_values::ChannelValues& values) {
     if (misses_ >= MISSES_BEFORE_PAUSE || bytes.size() < KEY_BYTES) return 0;
-    const std::size_t length = shapes_[slotOf(bytes.data())].match(bytes, values);
+    // A sample's sign changes only now and then, so most lines have the
+    // shape of the line before: that one is tried before the key is taken.
+    if (const std::size_t length = shapes_[lastSlot_].match(bytes, values)) {
+        misses_ = 0;
+        return length;
+    }
+    const std::size_t slot = slotOf(bytes.data());
+    const std::size_t length = slot != lastSlot_ ? shapes_[slot].match(bytes, values) : 0;
+    if (length != 0) lastSlot_ = slot;
     misses_ = length != 0 ? 0 : misses_ + 1;
     return length;
 }
