@@ -177,8 +177,8 @@ TEST(FieldScanner, StoredRunAsByteByByte) {
         const FieldMarks before{random() % 4 == 0, random() % 4 == 0};
         FieldMarks plainMarks = before;
         FieldMarks marks = before;
-        std::array<unsigned char, RUN_SIZE> plain{};
-        std::array<unsigned char, RUN_SIZE> stored{};
+        std::array<char, RUN_SIZE> plain{};
+        std::array<char, RUN_SIZE> stored{};
         const std::size_t length = storeRunByBytes(block.data(), plain.data(), plainMarks);
         ASSERT_EQ(storeRun(block.data(), stored.data(), marks), length) << round;
         ASSERT_EQ(stored, plain) << round;

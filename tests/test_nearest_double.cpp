@@ -64,9 +64,9 @@ double referenceValue(const std::string& text) {
 
 TEST(NearestDouble, BreaksTiesToEvenAndCrossesPowersOfTwo) {
     struct Case {
-        std::uint64_t digits;
-        int exponent;
-        double expected;
+        std::uint64_t digits = 0;
+        int exponent = 0;
+        double expected = 0;
     };
     const Case cases[] = {
         // 2^53 + 1 lies halfway between 2^53 and 2^53 + 2: even is 2^53.
@@ -101,8 +101,8 @@ TEST(NearestDouble, GivesNoValueForACutNumberThatAMidpointSplits) {
     // The midpoint 2^53 + 1 between 2^53 and 2^53 + 2, against cut numbers
     // whose range runs from their digits up to one unit more.
     struct Case {
-        std::uint64_t digits;
-        int exponent;
+        std::uint64_t digits = 0;
+        int exponent = 0;
         std::optional<double> expected;
     };
     const Case cases[] = {
@@ -180,9 +180,9 @@ std::string positionalText(const std::string& digits, int exponent) {
 // digits: the cut digits and one unit more lie on either side of it.
 struct Midpoint {
     std::string exact;
-    int exactExponent;
+    int exactExponent = 0;
     std::string cut;
-    int cutExponent;
+    int cutExponent = 0;
 };
 
 Midpoint randomMidpoint(std::mt19937_64& random, int bits, bool small, int counts) {

@@ -140,13 +140,12 @@ inline constexpr std::size_t RUN_SIZE = 2 * BLOCK_SIZE;
 // to `out` as the field keeps them (all RUN_SIZE places are written);
 // returns its length. The plain statement, byte by byte, and the reference
 // for the wide one.
-inline std::size_t storeRunByBytes(const unsigned char* block, unsigned char* out,
-                                   FieldMarks& marks) {
+inline std::size_t storeRunByBytes(const unsigned char* block, char* out, FieldMarks& marks) {
     std::size_t length = 0;
     for (; length < RUN_SIZE && isStored(classOf(block[length])); ++length)
-        out[length] = storedByte(classOf(block[length]), block[length], marks);
+        out[length] = static_cast<char>(storedByte(classOf(block[length]), block[length], marks));
     for (std::size_t i = length; i < RUN_SIZE; ++i)
-        out[i] = block[i];
+        out[i] = static_cast<char>(block[i]);
     return length;
 }
 
@@ -154,8 +153,7 @@ inline std::size_t storeRunByBytes(const unsigned char* block, unsigned char* ou
 // The same step on both blocks at once: where the run ends, where its first
 // ampersand stands, and below it the floating marks and the D bytes, each
 // raised by one to an E.
-inline std::size_t storeRunTogether(const unsigned char* block, unsigned char* out,
-                                    FieldMarks& marks) {
+inline std::size_t storeRunTogether(const unsigned char* block, char* out, FieldMarks& marks) {
     using namespace byte_block_detail;
     const __m128i low = load(block);
     const __m128i high = load(block + BLOCK_SIZE);
@@ -183,13 +181,14 @@ inline std::size_t storeRunTogether(const unsigned char* block, unsigned char* o
         _mm_and_si128(anyOf<EXPONENT_D_BYTES>(low), _mm_cmplt_epi8(places, limit));
     const __m128i highRaised =
         _mm_and_si128(anyOf<EXPONENT_D_BYTES>(high), _mm_cmplt_epi8(places, highLimit));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi8(low, lowRaised));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + BLOCK_SIZE), _mm_sub_epi8(high, highRaised));
+    _mm_storeu_si128(static_cast<__m128i*>(static_cast<void*>(out)), _mm_sub_epi8(low, lowRaised));
+    _mm_storeu_si128(static_cast<__m128i*>(static_cast<void*>(out + BLOCK_SIZE)),
+                     _mm_sub_epi8(high, highRaised));
     return static_cast<std::size_t>(length);
 }
 #endif
 
-inline std::size_t storeRun(const unsigned char* block, unsigned char* out, FieldMarks& marks) {
+inline std::size_t storeRun(const unsigned char* block, char* out, FieldMarks& marks) {
 #if defined(__SSE2__)
     return storeRunTogether(block, out, marks);
 #else
@@ -250,10 +249,9 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
             const unsigned char* block = nullptr;
             if (length <= FIELD_MAX - RUN_SIZE) block = source.aheadFromLast(RUN_SIZE);
             if (block != nullptr) {
-                const std::size_t run =
-                    USE == FieldUse::KEPT
-                        ? storeRun(block, reinterpret_cast<unsigned char*>(text + length), marks)
-                        : runLength(block);
+                const std::size_t run = USE == FieldUse::KEPT
+                                            ? storeRun(block, text + length, marks)
+                                            : runLength(block);
                 length += run;
                 source.skip(run - 1);
             } else if constexpr (USE == FieldUse::KEPT) {

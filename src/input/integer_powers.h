@@ -10,11 +10,14 @@
 template <std::uint64_t BASE, std::size_t COUNT>
 constexpr std::array<std::uint64_t, COUNT> powersOf() {
     std::array<std::uint64_t, COUNT> powers{};
+    // Each power is the one before times BASE, so no step goes past the
+    // last.
     std::uint64_t power = 1;
-    for (std::size_t i = 0; i < COUNT; ++i) {
-        powers[i] = power;
-        // The step past the last entry is never taken, so nothing wraps.
-        if (i + 1 < COUNT) power *= BASE;
+    bool first = true;
+    for (std::uint64_t& entry : powers) {
+        if (!first) power *= BASE;
+        first = false;
+        entry = power;
     }
     return powers;
 }
