@@ -238,12 +238,12 @@ TEST(RecordShapes, LearnsAgainAfterAStretchOfRecordsItCannotTake) {
     const FieldText integer = textOf("25", false);
     RecordShapes shapes;
     for (int i = 0; i < 1000; ++i)
-        shapes.learn(record, {4, &integer, 25.0f}, {9, &second, 0.5f});
+        shapes.learn(record, bytes.size(), {4, &integer, 25.0f}, {9, &second, 0.5f});
     channel_values::ChannelValues values{};
     ASSERT_EQ(shapes.match(bytes, values), 0u);
     int tries = 0;
     while (shapes.match(bytes, values) == 0 && tries < 64) {
-        shapes.learn(record, {4, &first, 0.25f}, {9, &second, 0.5f});
+        shapes.learn(record, bytes.size(), {4, &first, 0.25f}, {9, &second, 0.5f});
         ++tries;
     }
     EXPECT_LE(tries, 32);

@@ -23,7 +23,8 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
         const unsigned char* const start = window.data();
         const std::span<const unsigned char> record(start, input_->window().data());
         shapes_.learn(
-            record, {static_cast<std::size_t>(firstBegin - start), &field_, channels.first},
+            record, window.size(),
+            {static_cast<std::size_t>(firstBegin - start), &field_, channels.first},
             {static_cast<std::size_t>(textBegin_ - start), &secondField_, channels.second});
     }
     return channels;

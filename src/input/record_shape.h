@@ -65,8 +65,10 @@ class RecordShape {
 class RecordShapes {
   public:
     std::size_t match(std::span<const unsigned char> bytes, channel_values::ChannelValues& values);
-    void learn(std::span<const unsigned char> record, const RecordShape::Channel& first,
-               const RecordShape::Channel& second);
+    // `atHand` counts the bytes that were at hand from the record's start
+    // on, when match() was asked.
+    void learn(std::span<const unsigned char> record, std::size_t atHand,
+               const RecordShape::Channel& first, const RecordShape::Channel& second);
 
   private:
     void learnNow(std::span<const unsigned char> record, const RecordShape::Channel& first,
@@ -126,9 +128,12 @@ inline std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
     return (key * 0x9E3779B1U) >> (32 - SLOT_BITS);
 }
 
-inline void RecordShapes::learn(std::span<const unsigned char> record,
+inline void RecordShapes::learn(std::span<const unsigned char> record, std::size_t atHand,
                                 const RecordShape::Channel& first,
                                 const RecordShape::Channel& second) {
+    // A record too near the end of the bytes at hand for any shape to be
+    // tried was most likely missed for that alone, once shapes are known.
+    if (atHand < RecordShape::MAX_LENGTH + BLOCK_SIZE && misses_ < MISSES_BEFORE_PAUSE) return;
     if (failures_ == FAILURES_BEFORE_STRIDE && ++strided_ % LEARN_STRIDE != 0) return;
     learnNow(record, first, second);
 }
