@@ -79,6 +79,13 @@ __m128i anyOfIndexed(__m128i bytes, std::index_sequence<I...>) {
     return found;
 }
 
+// The places of a register below `count` (any int from -128 to 127), all
+// ones, and the rest zeros.
+inline __m128i placesBelow(int count) {
+    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(count)));
+}
+
 // The bytes among sixteen in a register that are any byte of SET.
 template <const auto& SET> __m128i anyOf(__m128i bytes) {
     return anyOfIndexed<SET>(bytes, std::make_index_sequence<SET.size()>());

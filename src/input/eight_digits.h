@@ -142,10 +142,9 @@ inline std::uint64_t digitsValue16(const void* bytes, int count) {
     // The digits past `count` become zeros, so the sixteen places hold the
     // value times 10^(16 - count); that power is taken out again exactly,
     // as a shift and a multiplication by the inverse of the power of five.
-    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m128i values =
         _mm_sub_epi8(_mm_loadu_si128(static_cast<const __m128i*>(bytes)), _mm_set1_epi8('0'));
-    values = _mm_and_si128(values, _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(count))));
+    values = _mm_and_si128(values, byte_block_detail::placesBelow(count));
     const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
     const __m128i pairs =
         _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), tens),

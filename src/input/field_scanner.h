@@ -150,6 +150,20 @@ inline std::size_t storeRunByBytes(const unsigned char* block, char* out, FieldM
 }
 
 #if defined(__SSE2__)
+// The masks of two blocks as one, the first block in the low bits.
+inline std::uint64_t bothMasks(__m128i lowFound, __m128i highFound) {
+    using byte_block_detail::maskOf;
+    return std::uint64_t{maskOf(lowFound)} | std::uint64_t{maskOf(highFound)} << BLOCK_SIZE;
+}
+
+// Where the run of stored bytes ends among the two blocks.
+inline std::size_t runLengthOf(__m128i low, __m128i high) {
+    using byte_block_detail::anyOf;
+    const std::uint64_t ends = bothMasks(anyOf<UNSTORED_BYTES>(low), anyOf<UNSTORED_BYTES>(high)) |
+                               std::uint64_t{1} << RUN_SIZE;
+    return static_cast<std::size_t>(std::countr_zero(ends));
+}
+
 // The same step on both blocks at once: where the run ends, where its first
 // ampersand stands, and below it the floating marks and the D bytes, each
 // raised by one to an E.
@@ -157,12 +171,7 @@ inline std::size_t storeRunTogether(const unsigned char* block, char* out, Field
     using namespace byte_block_detail;
     const __m128i low = load(block);
     const __m128i high = load(block + BLOCK_SIZE);
-    const auto bothMasks = [](__m128i lowFound, __m128i highFound) {
-        return std::uint64_t{maskOf(lowFound)} | std::uint64_t{maskOf(highFound)} << BLOCK_SIZE;
-    };
-    const std::uint64_t ends = bothMasks(anyOf<UNSTORED_BYTES>(low), anyOf<UNSTORED_BYTES>(high)) |
-                               std::uint64_t{1} << RUN_SIZE;
-    const int length = std::countr_zero(ends);
+    const int length = static_cast<int>(runLengthOf(low, high));
     const std::uint64_t inRun = (std::uint64_t{1} << length) - 1;
     const std::uint64_t ampersands =
         bothMasks(anyOf<AMPERSAND_BYTES>(low), anyOf<AMPERSAND_BYTES>(high)) & inRun;
@@ -173,14 +182,11 @@ inline std::size_t storeRunTogether(const unsigned char* block, char* out, Field
         bothMasks(anyOf<FLOATING_BYTES>(low), anyOf<FLOATING_BYTES>(high)) & counted;
     marks.floating |= floating != 0;
     marks.ampersand |= ampersands != 0;
-    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(beforeAmpersand));
-    const __m128i highLimit = _mm_set1_epi8(static_cast<char>(beforeAmpersand - 16));
     // A raised byte's mask is all ones, minus one.
     const __m128i lowRaised =
-        _mm_and_si128(anyOf<EXPONENT_D_BYTES>(low), _mm_cmplt_epi8(places, limit));
-    const __m128i highRaised =
-        _mm_and_si128(anyOf<EXPONENT_D_BYTES>(high), _mm_cmplt_epi8(places, highLimit));
+        _mm_and_si128(anyOf<EXPONENT_D_BYTES>(low), placesBelow(beforeAmpersand));
+    const __m128i highRaised = _mm_and_si128(
+        anyOf<EXPONENT_D_BYTES>(high), placesBelow(beforeAmpersand - static_cast<int>(BLOCK_SIZE)));
     _mm_storeu_si128(static_cast<__m128i*>(static_cast<void*>(out)), _mm_sub_epi8(low, lowRaised));
     _mm_storeu_si128(static_cast<__m128i*>(static_cast<void*>(out + BLOCK_SIZE)),
                      _mm_sub_epi8(high, highRaised));
@@ -199,12 +205,8 @@ inline std::size_t storeRun(const unsigned char* block, char* out, FieldMarks& m
 // The length alone of the run that storeRun() would store.
 inline std::size_t runLength(const unsigned char* block) {
 #if defined(__SSE2__)
-    using namespace byte_block_detail;
-    const std::uint64_t ends =
-        std::uint64_t{maskOf(anyOf<UNSTORED_BYTES>(load(block)))} |
-        std::uint64_t{maskOf(anyOf<UNSTORED_BYTES>(load(block + BLOCK_SIZE)))} << BLOCK_SIZE |
-        std::uint64_t{1} << RUN_SIZE;
-    return static_cast<std::size_t>(std::countr_zero(ends));
+    using byte_block_detail::load;
+    return runLengthOf(load(block), load(block + BLOCK_SIZE));
 #else
     std::size_t length = 0;
     while (length < RUN_SIZE && isStored(classOf(block[length])))
