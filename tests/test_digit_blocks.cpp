@@ -85,7 +85,6 @@ TEST(EightDigits, SixteenAtOnceAsTheBytesSay) {
             bytes[i] = static_cast<unsigned char>('0' + random() % 10);
         const int count = plainLeadingDigits(bytes.data(), 16);
         ASSERT_EQ(leadingDigitCount16(bytes.data()), count) << round;
-        ASSERT_EQ(eight_digits_detail::leadingDigitCountByHalves(bytes.data()), count) << round;
         for (int taken = 0; taken <= count; ++taken) {
             const std::uint64_t value = plainValue(bytes.data(), taken);
             ASSERT_EQ(digitsValue16(bytes.data(), taken), value) << round << " " << taken;

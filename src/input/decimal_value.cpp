@@ -102,14 +102,6 @@ double beyondRange(bool negative, int leadingExponent) {
     return withSign(negative, leadingExponent >= 0 ? INFINITY_VALUE : 0.0);
 }
 
-// How many decimal digits a nonzero mantissa has.
-int decimalLength(std::uint64_t mantissa) {
-    int length = 1;
-    while (length < MANTISSA_DIGITS_EXACT && mantissa >= digit_run_detail::POWERS_OF_TEN[length])
-        ++length;
-    return length;
-}
-
 } // namespace
 
 template <typename Target>
@@ -160,7 +152,7 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
     if (const std::optional<double> magnitude =
             convertWithLibrary(begin, numberEnd, std::chars_format::general))
         return withSign(negative, *magnitude);
-    return beyondRange(negative, decimalLength(mantissa) - 1 + scale);
+    return beyondRange(negative, digit_run_detail::decimalLength(mantissa) - 1 + scale);
 }
 
 template double number_value_detail::decimalOfRun<double>(const char*, const DigitRun<char>&,

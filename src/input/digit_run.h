@@ -39,6 +39,15 @@ inline bool takesAll(std::uint64_t mantissa, int count) {
     return mantissa < POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count];
 }
 
+// How many decimal digits a nonzero mantissa of at least `atLeast` digits
+// has.
+inline int decimalLength(std::uint64_t mantissa, int atLeast = 1) {
+    int length = atLeast;
+    while (length < MANTISSA_DIGITS_EXACT && mantissa >= POWERS_OF_TEN[length])
+        ++length;
+    return length;
+}
+
 // The digits of one step of eight or of sixteen bytes.
 template <int WIDTH> int leadingDigitsOf(const void* bytes) {
     if constexpr (WIDTH == 16) return leadingDigitCount16(bytes);
@@ -59,10 +68,8 @@ inline void addStep(const Byte* p, int count, std::uint64_t& mantissa, int& cutD
         mantissa = mantissa * POWERS_OF_TEN[count] + valueOfDigits<WIDTH>(p, count);
         return;
     }
-    int length = MANTISSA_DIGITS_EXACT - count + 1;
-    while (length < MANTISSA_DIGITS_EXACT && mantissa >= POWERS_OF_TEN[length])
-        ++length;
-    const int room = MANTISSA_DIGITS_EXACT - length;
+    const int room =
+        MANTISSA_DIGITS_EXACT - decimalLength(mantissa, MANTISSA_DIGITS_EXACT - count + 1);
     mantissa = mantissa * POWERS_OF_TEN[room] + valueOfDigits<WIDTH>(p, room);
     cutDigits += count - room;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "input/byte_block.h"
+#include "input/integer_powers.h"
 
 #include <array>
 #include <bit>
@@ -108,14 +109,8 @@ constexpr std::array<std::uint64_t, 17> makeInversesOfFive() {
 inline constexpr std::array<std::uint64_t, 17> INVERSES_OF_FIVE = makeInversesOfFive();
 
 // Sixteen as two steps of eight, also the reference for the wide step.
-inline int leadingDigitCountByHalves(const unsigned char* bytes) {
-    const int first = leadingDigitCount(bytes);
-    return first < 8 ? first : 8 + leadingDigitCount(bytes + 8);
-}
-
 inline std::uint64_t digitsValueByHalves(const unsigned char* bytes, int count) {
-    constexpr std::uint32_t POWERS[] = {1,      10,      100,      1000,     10000,
-                                        100000, 1000000, 10000000, 100000000};
+    constexpr auto POWERS = powersOf<10, 9>();
     if (count <= 8) return digitsValue(bytes, count);
     return std::uint64_t{digitsValue(bytes, 8)} * POWERS[count - 8] +
            digitsValue(bytes + 8, count - 8);
@@ -126,13 +121,7 @@ inline std::uint64_t digitsValueByHalves(const unsigned char* bytes, int count) 
 // How many of the sixteen bytes from `bytes` on, from the first, are digits
 // before the first byte that is none (0 to 16).
 inline int leadingDigitCount16(const void* bytes) {
-#if defined(__SSE2__)
-    const std::uint32_t digits =
-        byte_block_detail::digitMaskOf(_mm_loadu_si128(static_cast<const __m128i*>(bytes)));
-    return std::countr_one(digits);
-#else
-    return eight_digits_detail::leadingDigitCountByHalves(static_cast<const unsigned char*>(bytes));
-#endif
+    return std::countr_one(digitMask(static_cast<const unsigned char*>(bytes)));
 }
 
 // The value of the first `count` (0 to 16) bytes from `bytes` on, all of
