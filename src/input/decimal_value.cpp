@@ -4,6 +4,7 @@
 #include "input/digit_run.h"
 #include "input/exact_decimal.h"
 #include "input/nearest_double.h"
+#include "input/normal_double.h"
 #include "input/number_value.h"
 
 #include <array>
@@ -32,7 +33,6 @@ constexpr int EXPONENT_CLAMP = 100000;
 constexpr int LOWEST_BIT_EXPONENT = -1074;
 constexpr int HIGHEST_BIT_EXPONENT = 1023;
 constexpr int LOWEST_NORMAL_EXPONENT = -1022;
-constexpr int EXPONENT_BIAS = 1023;
 
 bool isWhiteSpace(char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
@@ -165,16 +165,14 @@ namespace {
 // mantissa * 2^scale when both its lowest and highest bits fit a double. A
 // normal double is put together from the bits, without a call.
 double exactBinary(std::uint64_t mantissa, int scale) {
-    constexpr int SIGNIFICAND_BITS = 52;
+    constexpr int SIGNIFICAND_BITS = NormalDouble::SIGNIFICAND_BITS;
     const int width = static_cast<int>(std::bit_width(mantissa));
     const int top = width - 1 + scale; // the leading bit's exponent
     if (top < LOWEST_NORMAL_EXPONENT) return std::ldexp(static_cast<double>(mantissa), scale);
     // At most 2^53, so a shift to the right drops no bit.
     const int shift = SIGNIFICAND_BITS - (width - 1);
     const std::uint64_t significand = shift >= 0 ? mantissa << shift : mantissa >> -shift;
-    return std::bit_cast<double>(static_cast<std::uint64_t>(top + EXPONENT_BIAS)
-                                     << SIGNIFICAND_BITS |
-                                 (significand & ((std::uint64_t{1} << SIGNIFICAND_BITS) - 1)));
+    return doubleOf({significand, top - SIGNIFICAND_BITS});
 }
 
 // Hexadecimal digits with at most one "." among them, then an optional

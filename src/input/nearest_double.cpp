@@ -1,6 +1,7 @@
 #include "input/nearest_double.h"
 
 #include "input/integer_powers.h"
+#include "input/normal_double.h"
 #include "input/wide_integer.h"
 
 #include <array>
@@ -11,40 +12,20 @@ namespace {
 // 5^0 to 5^27, the powers of five the comparisons take.
 constexpr auto POWERS_OF_FIVE = powersOf<5, NEAREST_EXPONENT_MAX + 1>();
 
-constexpr int SIGNIFICAND_BITS = 52;
-constexpr std::uint64_t HIDDEN_BIT = std::uint64_t{1} << SIGNIFICAND_BITS;
-constexpr int EXPONENT_BIAS = 1023 + SIGNIFICAND_BITS;
+// The doubles next to a normal one; a binade's ends step the exponent.
+constexpr std::uint64_t HIDDEN_BIT = NormalDouble::HIDDEN_BIT;
 
-// A positive normal double as significand * 2^exponent, with the significand
-// between 2^52 and 2^53.
-struct Binary {
-    std::uint64_t significand;
-    int exponent;
-};
-
-Binary binaryOf(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    return {(bits & (HIDDEN_BIT - 1)) | HIDDEN_BIT,
-            static_cast<int>(bits >> SIGNIFICAND_BITS) - EXPONENT_BIAS};
-}
-
-double doubleOf(Binary value) {
-    return std::bit_cast<double>(
-        (static_cast<std::uint64_t>(value.exponent + EXPONENT_BIAS) << SIGNIFICAND_BITS) |
-        (value.significand - HIDDEN_BIT));
-}
-
-Binary above(Binary value) {
+NormalDouble above(NormalDouble value) {
     if (value.significand + 1 == 2 * HIDDEN_BIT) return {HIDDEN_BIT, value.exponent + 1};
     return {value.significand + 1, value.exponent};
 }
 
-Binary below(Binary value) {
+NormalDouble below(NormalDouble value) {
     if (value.significand == HIDDEN_BIT) return {2 * HIDDEN_BIT - 1, value.exponent - 1};
     return {value.significand - 1, value.exponent};
 }
 
-Binary evenOf(Binary a, Binary b) {
+NormalDouble evenOf(NormalDouble a, NormalDouble b) {
     return a.significand % 2 == 0 ? a : b;
 }
 
@@ -80,7 +61,7 @@ std::optional<double> nearestDouble(std::uint64_t digits, int exponent, bool cut
     if (digits == 0 || exponent < -NEAREST_EXPONENT_MAX || exponent > NEAREST_EXPONENT_MAX)
         return std::nullopt;
     // The value lies between 10^-27 and 10^47, far inside the normal doubles.
-    Binary guess = binaryOf(closeDouble(digits, exponent));
+    NormalDouble guess = normalDoubleOf(closeDouble(digits, exponent));
     for (int move = 0; move < MOVES_MAX; ++move) {
         // The midpoints to the doubles on either side, in quarters of the
         // guess's last place; below a power of two the step is half as wide.
