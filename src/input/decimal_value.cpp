@@ -18,6 +18,7 @@
 
 namespace {
 
+using number_value_detail::settlingGuess;
 using number_value_detail::withSign;
 
 constexpr std::uint64_t NAN_BITS = 0xFFF8000000000000;
@@ -120,14 +121,8 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
     const bool allKept = run.cutDigits == 0;
     const int scale = exponent - run.fractionDigits + run.cutDigits;
 
-    // A single needs the nearest double only near a midpoint between two
-    // singles; elsewhere any double as close as this one rounds to it.
-    if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
-        if (-CLOSE_EXPONENT_MAX <= scale && scale <= CLOSE_EXPONENT_MAX) {
-            const double close = closeDouble(mantissa, scale);
-            if (settlesSingle(close)) return withSign(negative, close);
-        }
-    }
+    double close = 0;
+    if (settlingGuess<Target>(mantissa, scale, close)) return withSign(negative, close);
     // This path takes every text that libstdc++'s own quick path would take:
     // on 32-bit x86 that library path runs on the x87 unit and rounds twice,
     // so the condition must not be narrowed.

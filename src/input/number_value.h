@@ -43,6 +43,20 @@ inline bool isPlainRun(const DigitRun<char>& run, const char* end) {
            isExactDecimal(run.mantissa, -run.fractionDigits);
 }
 
+// For a Target of float, whether the close guess of mantissa * 10^scale,
+// left in `close`, settles the single: a single needs the nearest double
+// only near a midpoint between two singles. Never for double. (Returned as
+// an optional, the guess cost the hard benchmark input 1.5 %.)
+template <typename Target> bool settlingGuess(std::uint64_t mantissa, int scale, double& close) {
+    if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
+        if (-CLOSE_EXPONENT_MAX <= scale && scale <= CLOSE_EXPONENT_MAX) {
+            close = closeDouble(mantissa, scale);
+            return settlesSingle(close);
+        }
+    }
+    return false;
+}
+
 // After the sign: "0x" begins the hexadecimal form, any other digit or a
 // point the decimal one.
 inline bool beginsHexadecimal(const char* p, const char* end) {
@@ -72,13 +86,11 @@ template <typename Target = double> double decimalValue(const FieldText& field) 
     const DigitRun<char> run = readDigitRun(p, end);
     if (run.digits == 0) return anyDecimalValue<Target>(field);
     if (number_value_detail::isPlainRun(run, end)) {
-        // A single needs the nearest double only near a midpoint between
-        // two singles; elsewhere a multiplication, which does not wait as
-        // long as the exact division, serves as well.
-        if constexpr (std::is_same_v<Target, float>) {
-            const double close = closeDouble(run.mantissa, -run.fractionDigits);
-            if (settlesSingle(close)) return number_value_detail::withSign(negative, close);
-        }
+        // The guess is a multiplication, which does not wait as long as the
+        // exact division.
+        double close = 0;
+        if (number_value_detail::settlingGuess<Target>(run.mantissa, -run.fractionDigits, close))
+            return number_value_detail::withSign(negative, close);
         return number_value_detail::withSign(negative,
                                              exactDecimal(run.mantissa, -run.fractionDigits));
     }
