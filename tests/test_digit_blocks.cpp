@@ -66,7 +66,7 @@ TEST(EightDigits, CountAndValueAsTheBytesSayOnEveryPath) {
 
 // A set as the field scanner uses one: bytes on both sides of the digits,
 // a line end, and a byte with its top bit set.
-constexpr std::array<unsigned char, 5> SOME_BYTES = {'/', ':', 0x0A, 0x89, ' '};
+[[maybe_unused]] constexpr std::array<unsigned char, 5> SOME_BYTES = {'/', ':', 0x0A, 0x89, ' '};
 
 // Sixteen at once: the count, and the value with the digits past it taken
 // out again as an exact division by their power of ten.
@@ -102,8 +102,14 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
         ASSERT_EQ(equalMask(block.data(), 0x0D),
                   byte_block_detail::equalMaskByBytes(block.data(), 0x0D));
         ASSERT_EQ(digitMask(block.data()), byte_block_detail::digitMaskByBytes(block.data()));
-        ASSERT_EQ(anyOfMask<SOME_BYTES>(block.data()),
-                  byte_block_detail::anyOfMaskByBytes(block.data(), SOME_BYTES));
+#if defined(__SSE2__)
+        std::uint32_t anyOfThem = 0;
+        for (unsigned char byte : SOME_BYTES)
+            anyOfThem |= byte_block_detail::equalMaskByBytes(block.data(), byte);
+        ASSERT_EQ(byte_block_detail::maskOf(
+                      byte_block_detail::anyOf<SOME_BYTES>(byte_block_detail::load(block.data()))),
+                  anyOfThem);
+#endif
         std::array<unsigned char, 16> highest = edgyBytes(random);
         for (std::size_t i = 0; i < highest.size(); i += 3)
             highest[i] = pattern[i]; // a bound of a single byte, as for a byte that must stay

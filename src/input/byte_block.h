@@ -1,12 +1,12 @@
-// Sixteen bytes of text looked at together: which of them are a given byte
-// or one of a set, which are decimal digits, which lie between the bytes of
-// two patterns.
+// Sixteen bytes of text looked at together: which of them are a given byte,
+// which are decimal digits, which lie between the bytes of two patterns.
 // Each answer is a mask with bit i standing for byte i. Where the machine has SSE2
 // (every x86-64, and the 32-bit Windows build) each step takes a few
-// instructions; elsewhere the same step is done byte by byte.
+// instructions; elsewhere the same step is done byte by byte. The SSE2 steps
+// on a register (which bytes are any of a set, which places lie below a
+// count) serve the wide steps of the scanner and the digits.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -24,15 +24,6 @@ inline std::uint32_t equalMaskByBytes(const unsigned char* block, unsigned char 
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
         mask |= static_cast<std::uint32_t>(block[i] == byte) << i;
-    return mask;
-}
-
-template <std::size_t N>
-std::uint32_t anyOfMaskByBytes(const unsigned char* block,
-                               const std::array<unsigned char, N>& set) {
-    std::uint32_t mask = 0;
-    for (unsigned char byte : set)
-        mask |= equalMaskByBytes(block, byte);
     return mask;
 }
 
@@ -101,16 +92,6 @@ inline std::uint32_t equalMask(const unsigned char* block, unsigned char byte) {
     return maskOf(_mm_cmpeq_epi8(load(block), _mm_set1_epi8(static_cast<char>(byte))));
 #else
     return byte_block_detail::equalMaskByBytes(block, byte);
-#endif
-}
-
-// The bytes of the block that are any byte of SET, a constant array.
-template <const auto& SET> std::uint32_t anyOfMask(const unsigned char* block) {
-#if defined(__SSE2__)
-    using namespace byte_block_detail;
-    return maskOf(anyOf<SET>(load(block)));
-#else
-    return byte_block_detail::anyOfMaskByBytes(block, SET);
 #endif
 }
 
