@@ -179,11 +179,14 @@ unsigned char* TextInput::translate(std::size_t rawCount) {
                 keepOne();
             continue;
         }
-        const int at = pairs == 0 ? static_cast<int>(BLOCK_SIZE) : std::countr_zero(pairs);
+        // Without a pair the second store lands past the block, where the
+        // next one is written anyway; a branch on it would be taken at
+        // random, as line ends fall.
+        const int at = std::countr_zero(pairs | std::uint32_t{1} << BLOCK_SIZE);
         std::memcpy(out, in, BLOCK_SIZE);
         std::memcpy(out + at, in + at + 1, BLOCK_SIZE);
         in += BLOCK_SIZE;
-        out += BLOCK_SIZE - (pairs != 0 ? 1 : 0);
+        out += BLOCK_SIZE - static_cast<std::size_t>(pairs != 0);
     }
     while (in != end)
         keepOne();
