@@ -98,7 +98,6 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
     std::mt19937 random(11);
     for (int round = 0; round < 100000; ++round) {
         const std::array<unsigned char, 16> block = edgyBytes(random);
-        const std::array<unsigned char, 16> pattern = edgyBytes(random);
         ASSERT_EQ(equalMask(block.data(), 0x0D),
                   byte_block_detail::equalMaskByBytes(block.data(), 0x0D));
         ASSERT_EQ(digitMask(block.data()), byte_block_detail::digitMaskByBytes(block.data()));
@@ -110,13 +109,43 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
                       byte_block_detail::anyOf<SOME_BYTES>(byte_block_detail::load(block.data()))),
                   anyOfThem);
 #endif
-        std::array<unsigned char, 16> highest = edgyBytes(random);
-        for (std::size_t i = 0; i < highest.size(); i += 3)
-            highest[i] = pattern[i]; // a bound of a single byte, as for a byte that must stay
-        ASSERT_EQ(
-            withinMask(block.data(), pattern.data(), highest.data()),
-            byte_block_detail::withinMaskByBytes(block.data(), pattern.data(), highest.data()));
-        ASSERT_EQ(withinMask(block.data(), block.data(), block.data()), 0xFFFFu);
+    }
+}
+
+// Three blocks checked at once, as a record of a remembered shape is: a
+// byte outside its bound in any block, just below or just above, fails the
+// whole check; bytes at either end of a bound pass.
+TEST(ByteBlock, AllWithinChecksEveryBlock) {
+    constexpr std::size_t BYTES = 3 * BLOCK_SIZE;
+    std::mt19937 random(12);
+    for (int round = 0; round < 20000; ++round) {
+        std::array<unsigned char, BYTES> lowest{};
+        std::array<unsigned char, BYTES> spans{};
+        std::array<unsigned char, BYTES> bytes{};
+        for (std::size_t i = 0; i < BYTES; ++i) {
+            lowest[i] = static_cast<unsigned char>(random());
+            // Spans of 0 (a byte that must stay), 9 (a digit), anything.
+            const unsigned room = 255U - lowest[i];
+            const unsigned pick = random() % 3;
+            spans[i] = static_cast<unsigned char>(pick == 0   ? 0
+                                                  : pick == 1 ? std::min(9U, room)
+                                                              : room);
+            // Mostly within, often at a bound; now and then one past it,
+            // where a wrong comparison shows, so that about a quarter of
+            // the rounds pass.
+            const int inside = random() % 3 == 0   ? 0
+                               : random() % 2 == 0 ? spans[i]
+                                                   : random() % (spans[i] + 1);
+            const int outside = random() % 2 == 0 ? -1 : spans[i] + 1;
+            bytes[i] =
+                static_cast<unsigned char>(lowest[i] + (random() % 100 < 97 ? inside : outside));
+        }
+        for (std::size_t blocks = 1; blocks <= 3; ++blocks)
+            ASSERT_EQ(allWithin(bytes.data(), lowest.data(), spans.data(), blocks),
+                      byte_block_detail::allWithinByBytes(bytes.data(), lowest.data(), spans.data(),
+                                                          blocks))
+                << round << " " << blocks;
+        ASSERT_TRUE(allWithin(lowest.data(), lowest.data(), spans.data(), 3));
     }
 }
 

@@ -1,5 +1,5 @@
 // Sixteen bytes of text looked at together: which of them are a given byte,
-// which are decimal digits, which lie between the bytes of two patterns.
+// which are decimal digits, whether all lie within the bounds of a pattern.
 // Each answer is a mask with bit i standing for byte i. Where the machine has SSE2
 // (every x86-64, and the 32-bit Windows build) each step takes a few
 // instructions; elsewhere the same step is done byte by byte. The SSE2 steps
@@ -34,12 +34,11 @@ inline std::uint32_t digitMaskByBytes(const unsigned char* block) {
     return mask;
 }
 
-inline std::uint32_t withinMaskByBytes(const unsigned char* block, const unsigned char* lowest,
-                                       const unsigned char* highest) {
-    std::uint32_t mask = 0;
-    for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
-        mask |= static_cast<std::uint32_t>(block[i] >= lowest[i] && block[i] <= highest[i]) << i;
-    return mask;
+inline bool allWithinByBytes(const unsigned char* bytes, const unsigned char* lowest,
+                             const unsigned char* spans, std::size_t blocks) {
+    for (std::size_t i = 0; i < blocks * BLOCK_SIZE; ++i)
+        if (static_cast<unsigned char>(bytes[i] - lowest[i]) > spans[i]) return false;
+    return true;
 }
 
 #if defined(__SSE2__)
@@ -105,18 +104,23 @@ inline std::uint32_t digitMask(const unsigned char* block) {
 #endif
 }
 
-// The bytes of the block that lie between the bytes of `lowest` and
-// `highest` at their places, both included.
-inline std::uint32_t withinMask(const unsigned char* block, const unsigned char* lowest,
-                                const unsigned char* highest) {
+// Whether each byte of `blocks` whole blocks lies within its bound: from the
+// byte of `lowest` at its place up by at most the byte of `spans` there
+// (the two never add up past 255).
+inline bool allWithin(const unsigned char* bytes, const unsigned char* lowest,
+                      const unsigned char* spans, std::size_t blocks) {
 #if defined(__SSE2__)
     using namespace byte_block_detail;
-    const __m128i bytes = load(block);
-    // Saturating differences are zero exactly where a bound holds.
-    const __m128i outside =
-        _mm_or_si128(_mm_subs_epu8(bytes, load(highest)), _mm_subs_epu8(load(lowest), bytes));
-    return maskOf(_mm_cmpeq_epi8(outside, _mm_setzero_si128()));
+    // A byte less its lowest wraps above the span where it lies below; the
+    // saturating difference from the span is zero exactly where it holds.
+    // The blocks are gathered first, so one test and one branch decide.
+    __m128i outside = _mm_setzero_si128();
+    for (std::size_t at = 0; at < blocks * BLOCK_SIZE; at += BLOCK_SIZE)
+        outside =
+            _mm_or_si128(outside, _mm_subs_epu8(_mm_sub_epi8(load(bytes + at), load(lowest + at)),
+                                                load(spans + at)));
+    return maskOf(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) == 0xFFFF;
 #else
-    return byte_block_detail::withinMaskByBytes(block, lowest, highest);
+    return byte_block_detail::allWithinByBytes(bytes, lowest, spans, blocks);
 #endif
 }

@@ -58,11 +58,11 @@ std::optional<RecordShape> RecordShape::of(std::span<const unsigned char> record
     learned.channels_[0] = digits[0];
     learned.channels_[1] = digits[1];
     learned.wide_ = channel_values::wideChannelsOf(digits[0], digits[1]);
-    std::memset(learned.highest_, 0xFF, sizeof learned.highest_);
+    std::memset(learned.spans_, 0xFF, sizeof learned.spans_);
     for (std::size_t i = 0; i < record.size(); ++i) {
         const bool digit = isDecimalDigit(record[i]);
         learned.lowest_[i] = digit ? '0' : record[i];
-        learned.highest_[i] = digit ? '9' : record[i];
+        learned.spans_[i] = digit ? '9' - '0' : 0;
     }
     // The memo must give back what the reader gave for the record it learned.
     unsigned char copy[MAX_LENGTH + BLOCK_SIZE] = {};

@@ -46,11 +46,11 @@ class RecordShape {
     using Digits = channel_values::ChannelDigits;
     static bool digitsOf(const Channel& channel, Digits& digits);
 
-    // Each byte of a record of this shape lies between these two: a digit
-    // between "0" and "9", every other byte of the record between itself
-    // and itself; past the record anything goes.
-    unsigned char lowest_[MAX_LENGTH] = {};
-    unsigned char highest_[MAX_LENGTH] = {};
+    // Each byte of a record of this shape lies from its lowest up by its
+    // span: a digit from "0" by 9, every other byte of the record is itself
+    // (a span of 0); past the record anything goes.
+    alignas(BLOCK_SIZE) unsigned char lowest_[MAX_LENGTH] = {};
+    alignas(BLOCK_SIZE) unsigned char spans_[MAX_LENGTH] = {};
     std::size_t length_ = 0; // 0: nothing remembered
     Digits channels_[2];
     channel_values::WideChannels wide_;
@@ -104,10 +104,7 @@ inline std::size_t RecordShape::match(std::span<const unsigned char> bytes,
     // once.
     if (length_ == 0 || bytes.size() < length_ + BLOCK_SIZE) return 0;
     const unsigned char* const record = bytes.data();
-    for (std::size_t i = 0; i * BLOCK_SIZE < length_; ++i) {
-        const std::size_t at = i * BLOCK_SIZE;
-        if (withinMask(record + at, lowest_ + at, highest_ + at) != 0xFFFF) return 0;
-    }
+    if (!allWithin(record, lowest_, spans_, (length_ + BLOCK_SIZE - 1) / BLOCK_SIZE)) return 0;
 #if defined(__SSE2__)
     values = channel_values::valuesTogether(record, wide_);
 #else
