@@ -173,6 +173,25 @@ TEST(TextInput, FetchBoundariesNeverChangeTheResult) {
     }
 }
 
+// Lines of every length from 0 to 70 bytes, one after the other, put their
+// line ends at every place of a block and of a pair of blocks, alone or
+// with others beside them; a stray CR now and then stays.
+TEST(TextInput, EveryLineLengthLosesJustTheCrOfEachPair) {
+    std::string file;
+    std::string expected;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t length = 0; length <= 70; ++length) {
+            std::string line(length, static_cast<char>('0' + length % 10));
+            if (length % 7 == 3) line[length / 2] = '\r';
+            file += line + "\r\n";
+            expected += line + "\n";
+        }
+    }
+    ScratchDir dir;
+    const std::string name = dir.write("take.txt", file);
+    EXPECT_EQ(traceFile(name, FETCH_SIZE).bytes, expected);
+}
+
 // The end test measures the position against the length taken at opening,
 // not against what the file holds later.
 TEST(TextInput, TheLengthIsTakenOnceAtOpening) {
