@@ -112,6 +112,21 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
     }
 }
 
+// The first of the bytes wanted, wherever it falls among the steps of four
+// blocks, the single blocks and the bytes past the last whole one; a second
+// one later must not be taken for it.
+TEST(ByteBlock, FirstIndexOfFindsTheFirstOne) {
+    constexpr std::size_t SIZE = 150;
+    for (std::size_t size : {std::size_t{0}, std::size_t{15}, std::size_t{64}, SIZE}) {
+        for (std::size_t first = 0; first <= size; ++first) {
+            std::vector<unsigned char> bytes(size, 0x1B);
+            if (first < size) bytes[first] = 0x1A;
+            if (first + 20 < size) bytes[first + 20] = 0x1A;
+            ASSERT_EQ(firstIndexOf(bytes.data(), size, 0x1A), first) << size << " " << first;
+        }
+    }
+}
+
 // Three blocks checked at once, as a record of a remembered shape is: a
 // byte outside its bound in any block, just below or just above, fails the
 // whole check; bytes at either end of a bound pass.

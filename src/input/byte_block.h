@@ -7,6 +7,7 @@
 // count) serve the wide steps of the scanner and the digits.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -123,4 +124,34 @@ inline bool allWithin(const unsigned char* bytes, const unsigned char* lowest,
 #else
     return byte_block_detail::allWithinByBytes(bytes, lowest, spans, blocks);
 #endif
+}
+
+// Where the first `byte` stands among the `size` bytes from `bytes`, or
+// `size` when none does. The C library's search is fast on Linux but a
+// byte loop under Wine, where it took a quarter of the typical run.
+inline std::size_t firstIndexOf(const unsigned char* bytes, std::size_t size, unsigned char byte) {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Four blocks a step, and one branch for them, up to the one that holds
+    // the byte.
+    using namespace byte_block_detail;
+    constexpr std::size_t STEP = 4 * BLOCK_SIZE;
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+    const auto holds = [wanted](const unsigned char* block) {
+        return _mm_cmpeq_epi8(load(block), wanted);
+    };
+    for (; size - at >= STEP; at += STEP) {
+        const unsigned char* const step = bytes + at;
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(holds(step), holds(step + BLOCK_SIZE)),
+                         _mm_or_si128(holds(step + 2 * BLOCK_SIZE), holds(step + 3 * BLOCK_SIZE)));
+        if (maskOf(found) != 0) break;
+    }
+#endif
+    for (; size - at >= BLOCK_SIZE; at += BLOCK_SIZE)
+        if (const std::uint32_t found = equalMask(bytes + at, byte))
+            return at + static_cast<std::size_t>(std::countr_zero(found));
+    while (at < size && bytes[at] != byte)
+        ++at;
+    return at;
 }

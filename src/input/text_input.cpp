@@ -106,13 +106,13 @@ bool TextInput::fetch() {
     } else if (got == 0) {
         sourceDone_ = true;
     } else {
-        const void* ctrlZ = std::memchr(fresh, CTRL_Z, static_cast<std::size_t>(got));
-        if (ctrlZ != nullptr) {
-            count += static_cast<std::size_t>(static_cast<const unsigned char*>(ctrlZ) - fresh);
+        const auto gotCount = static_cast<std::size_t>(got);
+        const std::size_t beforeCtrlZ = firstIndexOf(fresh, gotCount, CTRL_Z);
+        count += beforeCtrlZ;
+        if (beforeCtrlZ != gotCount) {
             stoppedAtCtrlZ_ = true;
             sourceDone_ = true;
         } else {
-            count += static_cast<std::size_t>(got);
             dataEnds = false;
         }
     }
