@@ -1,21 +1,15 @@
 #include "sample_buffer.h"
 
-#include <cstdlib>
-
 namespace {
-// Growth starts here and then makes the buffer four times as large. Every
-// move to a larger block costs fresh pages where the allocator cannot remap
-// them, as on Windows, so few moves are cheaper than small ones; memory
-// asked for but not yet written is not touched, and costs no page.
+// Growth starts here and then makes the buffer four times as large. Where
+// the block has to move as it grows (on Windows), every move costs fresh
+// pages, so few moves are cheaper than small ones; memory asked for but not
+// yet written is not touched, and costs no page.
 constexpr std::size_t INITIAL_CAPACITY = std::size_t{64} * 1024;
 constexpr std::size_t GROWTH_FACTOR = 4;
 } // namespace
 
-SampleBuffer::SampleBuffer(std::size_t limit) : limit_(limit) {}
-
-SampleBuffer::~SampleBuffer() {
-    std::free(data_);
-}
+SampleBuffer::SampleBuffer(std::size_t limit) : block_(limit), limit_(limit) {}
 
 bool SampleBuffer::grow() {
     const std::size_t needed = size_ + Frame{}.size();
@@ -33,13 +27,11 @@ bool SampleBuffer::grow() {
 }
 
 bool SampleBuffer::resize(std::size_t capacity) {
-    void* moved = std::realloc(data_, capacity);
-    if (moved == nullptr) {
+    if (!block_.resize(capacity)) {
         outOfMemory_ = true;
         return false;
     }
     outOfMemory_ = false;
-    data_ = static_cast<unsigned char*>(moved);
     capacity_ = capacity;
     return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame.h"
+#include "platform/platform.h"
 
 #include <cstddef>
 #include <cstring>
@@ -14,18 +15,17 @@ class SampleBuffer {
     explicit SampleBuffer(std::size_t limit = SAMPLE_BUFFER_LIMIT);
     SampleBuffer(const SampleBuffer&) = delete;
     SampleBuffer& operator=(const SampleBuffer&) = delete;
-    ~SampleBuffer();
 
     // Adds the frame after the bytes held. False, with nothing added, when
     // the limit would be passed or memory ran out.
     bool append(const Frame& frame) {
         if (capacity_ - size_ < frame.size() && !grow()) return false;
-        std::memcpy(data_ + size_, frame.data(), frame.size());
+        std::memcpy(block_.data() + size_, frame.data(), frame.size());
         size_ += frame.size();
         return true;
     }
 
-    const unsigned char* data() const { return data_; }
+    const unsigned char* data() const { return block_.data(); }
     std::size_t size() const { return size_; }
     std::size_t limit() const { return limit_; }
     // True after an append failed because memory could not be obtained.
@@ -35,7 +35,7 @@ class SampleBuffer {
     bool grow();
     bool resize(std::size_t capacity);
 
-    unsigned char* data_ = nullptr;
+    platform::GrowingBlock block_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     std::size_t limit_;

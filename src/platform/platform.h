@@ -38,6 +38,37 @@ inline constexpr int NOT_A_REGULAR_FILE = -1;
 // The system's text for an error number, or for NOT_A_REGULAR_FILE.
 std::string describeError(int error);
 
+// Memory for one buffer that grows up to a limit. Where the host can set
+// room for the whole limit aside at once, the bytes never move as the block
+// grows, and past its first large page the host may back it with large
+// pages, where one fault maps what would take hundreds. Elsewhere the block
+// grows on the C heap and may move. Either way memory is charged only for
+// what resize() asked for, and taken only where bytes are written.
+class GrowingBlock {
+  public:
+    explicit GrowingBlock(std::size_t limit) : limit_(limit) {}
+    GrowingBlock(const GrowingBlock&) = delete;
+    GrowingBlock& operator=(const GrowingBlock&) = delete;
+    ~GrowingBlock() { release(); }
+
+    // Makes the first `size` bytes (at most the limit) writable, keeping
+    // the bytes held; false, with nothing changed, when memory is short.
+    bool resize(std::size_t size);
+    // Gives the memory back; the block is then empty.
+    void release();
+    unsigned char* data() const { return data_; }
+
+  private:
+    bool resizeOnHeap(std::size_t size);
+    void reserveRoom();
+
+    std::size_t limit_;
+    unsigned char* data_ = nullptr;
+    std::size_t reserved_ = 0; // the room set aside; 0 while on the heap
+    std::size_t writable_ = 0; // of the room, the bytes that may be written
+    bool roomTried_ = false;
+};
+
 // One open file, read or written as raw bytes. Move-only; the owner closes it.
 class File {
   public:

@@ -2,11 +2,15 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cfenv>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +49,67 @@ std::string hostName(std::string_view name) {
     std::string result(name);
     std::replace(result.begin(), result.end(), '\\', '/');
     return result;
+}
+
+namespace {
+
+// The large pages of x86-64 Linux; elsewhere a boundary like any other.
+constexpr std::size_t LARGE_PAGE = std::size_t{2} * 1024 * 1024;
+
+std::size_t roundedUp(std::size_t size, std::size_t unit) {
+    return (size + unit - 1) / unit * unit;
+}
+
+} // namespace
+
+void GrowingBlock::reserveRoom() {
+    // Address space without access is charged nothing; resize() opens it up
+    // as the block grows. The room starts on a large-page boundary, so that
+    // every large page of it can be one.
+    const std::size_t room = roundedUp(limit_, LARGE_PAGE);
+    if (room < limit_ || room > SIZE_MAX - LARGE_PAGE) return;
+    void* const area =
+        ::mmap(nullptr, room + LARGE_PAGE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return;
+    auto* const begin = static_cast<unsigned char*>(area);
+    const auto address = std::bit_cast<std::uintptr_t>(area);
+    const std::size_t lead = roundedUp(address, LARGE_PAGE) - address;
+    if (lead != 0) ::munmap(begin, lead);
+    if (lead != LARGE_PAGE) ::munmap(begin + lead + room, LARGE_PAGE - lead);
+    data_ = begin + lead;
+    reserved_ = room;
+#if defined(MADV_HUGEPAGE)
+    // A short output keeps small pages: the first large page is left out.
+    if (room > LARGE_PAGE) ::madvise(data_ + LARGE_PAGE, room - LARGE_PAGE, MADV_HUGEPAGE);
+#endif
+}
+
+bool GrowingBlock::resize(std::size_t size) {
+    if (size > limit_) return false;
+    if (!roomTried_) {
+        roomTried_ = true;
+        reserveRoom();
+    }
+    if (reserved_ == 0) return resizeOnHeap(size);
+    // Opening up pages charges them, as an allocation would, so a host
+    // short of memory refuses here and not when a page is first written.
+    const std::size_t wanted = roundedUp(size, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+    if (wanted <= writable_) return true;
+    if (::mprotect(data_ + writable_, wanted - writable_, PROT_READ | PROT_WRITE) != 0)
+        return false;
+    writable_ = wanted;
+    return true;
+}
+
+void GrowingBlock::release() {
+    if (reserved_ != 0)
+        ::munmap(data_, reserved_);
+    else
+        std::free(data_);
+    data_ = nullptr;
+    reserved_ = 0;
+    writable_ = 0;
+    roomTried_ = false;
 }
 
 int File::openForReading(std::string_view name, std::int64_t& length) {

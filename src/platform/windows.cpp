@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <float.h>
@@ -80,6 +81,17 @@ std::string hostName(std::string_view name) {
     std::string result(name);
     std::replace(result.begin(), result.end(), '/', '\\');
     return result;
+}
+
+// A 32-bit process has no room to set 2 GiB aside, so the block lives on
+// the heap.
+bool GrowingBlock::resize(std::size_t size) {
+    return size <= limit_ && resizeOnHeap(size);
+}
+
+void GrowingBlock::release() {
+    std::free(data_);
+    data_ = nullptr;
 }
 
 int File::openForReading(std::string_view name, std::int64_t& length) {

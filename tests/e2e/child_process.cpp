@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ class Pipe {
     if (options.runAs) {
         const uid_t id = *options.runAs;
         if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) fail(errno);
+    }
+    if (options.dataLimit) {
+        const rlimit limit{*options.dataLimit, *options.dataLimit};
+        if (::setrlimit(RLIMIT_DATA, &limit) != 0) fail(errno);
     }
     ::execvp(argv[0], argv);
     fail(errno);

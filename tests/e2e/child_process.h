@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct ChildOptions {
     StdoutMode stdoutMode = StdoutMode::captured;
     // Run as this user and group id instead of the caller's (needs root).
     std::optional<uid_t> runAs;
+    // The most memory, in bytes, that the child may have for its data.
+    std::optional<std::size_t> dataLimit;
     std::chrono::milliseconds timeout{10000};
 };
 

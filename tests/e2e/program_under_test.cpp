@@ -39,6 +39,7 @@ ChildResult runSampleconv(const std::filesystem::path& dir,
     child.workingDir = dir;
     child.stdoutMode = options.stdoutMode;
     child.runAs = options.runAs;
+    child.dataLimit = options.dataLimit;
     child.timeout = under.launcher.empty() ? options.timeout : options.timeout * 6;
     return runChild(child);
 }

@@ -24,6 +24,7 @@ const ProgramUnderTest& programUnderTest();
 struct RunOptions {
     StdoutMode stdoutMode = StdoutMode::captured;
     std::optional<uid_t> runAs;
+    std::optional<std::size_t> dataLimit;
     // For the native program; a launcher gets more, since starting it may
     // take a while on its own.
     std::chrono::milliseconds timeout{10000};

@@ -284,6 +284,33 @@ TEST(StandardOutputCannotBeWritten, TheRunGoesOnAndSucceeds) {
     }
 }
 
+// Frames that need more memory than the host grants end the run with a
+// line that says so, before any output is written; the output of an earlier
+// run stays, and the process is never killed for it.
+TEST(MemoryRunsShort, TheRunFailsAndTheOldOutputStays) {
+    SKIP_UNLESS_NATIVE();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory does not fit under the limit";
+#endif
+    constexpr std::size_t RECORDS = 1500000; // 6 MB of frames
+    std::string text;
+    text.reserve(6 * RECORDS);
+    for (std::size_t i = 0; i < RECORDS; ++i)
+        text += "0 0 0\n";
+    ScratchDir dir;
+    layFiles(dir.path(), {{"take.txt", text}, {"take.dat", "old"}});
+    RunOptions options;
+    options.dataLimit = std::size_t{4} << 20;
+    const ChildResult run = runSampleconv(dir.path(), {"take.txt"}, options);
+    ASSERT_EQ(run.startFailure, "");
+    EXPECT_EQ(run.signal, 0) << "killed by signal " << run.signal;
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(run.out.starts_with("take.txt")) << run.out;
+    EXPECT_TRUE(isOneLineNaming(run.err, "out of memory"));
+    EXPECT_TRUE(isOneLineNaming(run.err, "take.dat"));
+    EXPECT_EQ(readFile(dir.path() / "take.dat"), "old");
+}
+
 TEST(InputThatIsNoFile, DevZeroHasNoRecords) {
     SKIP_UNLESS_NATIVE();
     ScratchDir dir;
