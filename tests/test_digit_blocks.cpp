@@ -148,9 +148,10 @@ TEST(ByteBlock, AllWithinChecksEveryBlock) {
             // Mostly within, often at a bound; now and then one past it,
             // where a wrong comparison shows, so that about a quarter of
             // the rounds pass.
-            const int inside = random() % 3 == 0   ? 0
-                               : random() % 2 == 0 ? spans[i]
-                                                   : random() % (spans[i] + 1);
+            const unsigned span = spans[i];
+            const auto inside = static_cast<int>(random() % 3 == 0   ? 0U
+                                                 : random() % 2 == 0 ? span
+                                                                     : random() % (span + 1));
             const int outside = random() % 2 == 0 ? -1 : spans[i] + 1;
             bytes[i] =
                 static_cast<unsigned char>(lowest[i] + (random() % 100 < 97 ? inside : outside));
