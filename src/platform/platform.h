@@ -40,10 +40,11 @@ std::string describeError(int error);
 
 // Memory for one buffer that grows up to a limit. Where the host can set
 // room for the whole limit aside at once, the bytes never move as the block
-// grows, and past its first large page the host may back it with large
-// pages, where one fault maps what would take hundreds. Elsewhere the block
-// grows on the C heap and may move. Either way memory is charged only for
-// what resize() asked for, and taken only where bytes are written.
+// grows, and past its first 64 KiB the host may back it with large pages
+// (2 MiB on x86-64 Linux), where one fault maps what would take hundreds;
+// a large page is taken whole, so memory in use may then exceed the bytes
+// written by up to one of them. Elsewhere the block grows on the C heap and
+// may move. Either way memory is charged only for what resize() asked for.
 class GrowingBlock {
   public:
     explicit GrowingBlock(std::size_t limit) : limit_(limit) {}

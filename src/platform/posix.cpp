@@ -55,6 +55,8 @@ namespace {
 
 // The large pages of x86-64 Linux; elsewhere a boundary like any other.
 constexpr std::size_t LARGE_PAGE = std::size_t{2} * 1024 * 1024;
+// The bytes of a growing block that lie before its first large page.
+constexpr std::size_t SMALL_START = std::size_t{64} * 1024;
 
 std::size_t roundedUp(std::size_t size, std::size_t unit) {
     return (size + unit - 1) / unit * unit;
@@ -64,23 +66,25 @@ std::size_t roundedUp(std::size_t size, std::size_t unit) {
 
 void GrowingBlock::reserveRoom() {
     // Address space without access is charged nothing; resize() opens it up
-    // as the block grows. The room starts on a large-page boundary, so that
-    // every large page of it can be one.
-    const std::size_t room = roundedUp(limit_, LARGE_PAGE);
+    // as the block grows. The block begins SMALL_START bytes before a
+    // large-page boundary: an output that fits there stays on small pages,
+    // and past it every large page of the room can be one.
+    const std::size_t past = limit_ > SMALL_START ? limit_ - SMALL_START : 0;
+    const std::size_t room = SMALL_START + roundedUp(past, LARGE_PAGE);
     if (room < limit_ || room > SIZE_MAX - LARGE_PAGE) return;
-    void* const area =
-        ::mmap(nullptr, room + LARGE_PAGE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A large page more than the room, to find the boundary in.
+    const std::size_t mapped = room + LARGE_PAGE;
+    void* const area = ::mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) return;
     auto* const begin = static_cast<unsigned char*>(area);
     const auto address = std::bit_cast<std::uintptr_t>(area);
-    const std::size_t lead = roundedUp(address, LARGE_PAGE) - address;
+    const std::size_t lead = roundedUp(address + SMALL_START, LARGE_PAGE) - SMALL_START - address;
     if (lead != 0) ::munmap(begin, lead);
-    if (lead != LARGE_PAGE) ::munmap(begin + lead + room, LARGE_PAGE - lead);
+    ::munmap(begin + lead + room, mapped - lead - room);
     data_ = begin + lead;
     reserved_ = room;
 #if defined(MADV_HUGEPAGE)
-    // A short output keeps small pages: the first large page is left out.
-    if (room > LARGE_PAGE) ::madvise(data_ + LARGE_PAGE, room - LARGE_PAGE, MADV_HUGEPAGE);
+    if (room > SMALL_START) ::madvise(data_ + SMALL_START, room - SMALL_START, MADV_HUGEPAGE);
 #endif
 }
 
@@ -93,7 +97,12 @@ bool GrowingBlock::resize(std::size_t size) {
     if (reserved_ == 0) return resizeOnHeap(size);
     // Opening up pages charges them, as an allocation would, so a host
     // short of memory refuses here and not when a page is first written.
-    const std::size_t wanted = roundedUp(size, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+    // Past the small start whole large pages are opened, since only a large
+    // page that is writable as a whole when first written can be one.
+    const std::size_t wanted =
+        size <= SMALL_START
+            ? roundedUp(size, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)))
+            : std::min(SMALL_START + roundedUp(size - SMALL_START, LARGE_PAGE), reserved_);
     if (wanted <= writable_) return true;
     if (::mprotect(data_ + writable_, wanted - writable_, PROT_READ | PROT_WRITE) != 0)
         return false;
