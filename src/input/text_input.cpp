@@ -159,26 +159,29 @@ const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
 namespace {
 
 // Where a CR LF pair begins among the STEP bytes from `in`, one bit a byte.
-template <std::size_t STEP> std::uint64_t pairsAt(const unsigned char* in) {
-    std::uint64_t pairs = 0;
+template <std::size_t STEP> std::uint32_t pairsAt(const unsigned char* in) {
+    static_assert(STEP <= 32);
+    std::uint32_t pairs = 0;
     for (std::size_t at = 0; at < STEP; at += BLOCK_SIZE)
-        pairs |= std::uint64_t{equalMask(in + at, CR) & equalMask(in + at + 1, LF)} << at;
+        pairs |= (equalMask(in + at, CR) & equalMask(in + at + 1, LF)) << at;
     return pairs;
 }
 
 // Delivers the STEP bytes from `in` to `out` when at most one CR LF pair
 // begins among them, as the bytes before its CR and, by a second store over
 // the rest, the bytes after it; no branch depends on where the line end
-// falls. Without a pair the second store lands past the step, where the
-// next one is written anyway. Reads up to 2 * STEP bytes from `in`.
+// falls. Without a pair the second store starts at the last byte and drops
+// nothing. Reads up to 2 * STEP bytes from `in`.
 template <std::size_t STEP> bool keepStep(const unsigned char*& in, unsigned char*& out) {
-    const std::uint64_t pairs = pairsAt<STEP>(in);
+    const std::uint32_t pairs = pairsAt<STEP>(in);
     if ((pairs & (pairs - 1)) != 0) return false;
-    const int at = std::countr_zero(pairs | std::uint64_t{1} << STEP);
+    const std::size_t dropped = pairs != 0 ? 1 : 0;
+    const auto at =
+        static_cast<std::size_t>(std::countr_zero(pairs | std::uint32_t{1} << (STEP - 1)));
     std::memcpy(out, in, STEP);
-    std::memcpy(out + at, in + at + 1, STEP);
+    std::memcpy(out + at, in + at + dropped, STEP);
     in += STEP;
-    out += STEP - static_cast<std::size_t>(pairs != 0);
+    out += STEP - dropped;
     return true;
 }
 
