@@ -150,18 +150,24 @@ inline std::size_t storeRunByBytes(const unsigned char* block, char* out, FieldM
 }
 
 #if defined(__SSE2__)
-// The masks of two blocks as one, the first block in the low bits.
-inline std::uint64_t bothMasks(__m128i lowFound, __m128i highFound) {
+// The masks of two blocks as one, the first block in the low bits; 32-bit,
+// so that a 32-bit build takes them in single registers.
+inline std::uint32_t bothMasks(__m128i lowFound, __m128i highFound) {
     using byte_block_detail::maskOf;
-    return std::uint64_t{maskOf(lowFound)} | std::uint64_t{maskOf(highFound)} << BLOCK_SIZE;
+    return maskOf(lowFound) | maskOf(highFound) << BLOCK_SIZE;
+}
+
+// Where the first byte of a mask stands, or RUN_SIZE when none does.
+inline int firstOf(std::uint32_t mask) {
+    static_assert(RUN_SIZE == 32);
+    return std::countr_zero(mask);
 }
 
 // Where the run of stored bytes ends among the two blocks.
 inline std::size_t runLengthOf(__m128i low, __m128i high) {
     using byte_block_detail::anyOf;
-    const std::uint64_t ends = bothMasks(anyOf<UNSTORED_BYTES>(low), anyOf<UNSTORED_BYTES>(high)) |
-                               std::uint64_t{1} << RUN_SIZE;
-    return static_cast<std::size_t>(std::countr_zero(ends));
+    return static_cast<std::size_t>(
+        firstOf(bothMasks(anyOf<UNSTORED_BYTES>(low), anyOf<UNSTORED_BYTES>(high))));
 }
 
 // The same step on both blocks at once: where the run ends, where its first
@@ -172,16 +178,13 @@ inline std::size_t storeRunTogether(const unsigned char* block, char* out, Field
     const __m128i low = load(block);
     const __m128i high = load(block + BLOCK_SIZE);
     const int length = static_cast<int>(runLengthOf(low, high));
-    const std::uint64_t inRun = (std::uint64_t{1} << length) - 1;
-    const std::uint64_t ampersands =
-        bothMasks(anyOf<AMPERSAND_BYTES>(low), anyOf<AMPERSAND_BYTES>(high)) & inRun;
-    const int beforeAmpersand =
-        marks.ampersand ? 0 : std::min(std::countr_zero(ampersands), length);
-    const std::uint64_t counted = (std::uint64_t{1} << beforeAmpersand) - 1;
-    const std::uint64_t floating =
-        bothMasks(anyOf<FLOATING_BYTES>(low), anyOf<FLOATING_BYTES>(high)) & counted;
-    marks.floating |= floating != 0;
-    marks.ampersand |= ampersands != 0;
+    const int firstAmpersand =
+        firstOf(bothMasks(anyOf<AMPERSAND_BYTES>(low), anyOf<AMPERSAND_BYTES>(high)));
+    const int beforeAmpersand = marks.ampersand ? 0 : std::min(firstAmpersand, length);
+    const int firstFloating =
+        firstOf(bothMasks(anyOf<FLOATING_BYTES>(low), anyOf<FLOATING_BYTES>(high)));
+    marks.floating |= firstFloating < beforeAmpersand;
+    marks.ampersand |= firstAmpersand < length;
     // A raised byte's mask is all ones, minus one.
     const __m128i lowRaised =
         _mm_and_si128(anyOf<EXPONENT_D_BYTES>(low), placesBelow(beforeAmpersand));
