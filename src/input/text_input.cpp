@@ -147,9 +147,10 @@ const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
     const unsigned char* from = raw_ + 1;
     const unsigned char* const stop = raw_ + last + 1;
     while (from < stop) {
-        const void* found = std::memchr(from, LF, static_cast<std::size_t>(stop - from));
-        if (found == nullptr) break;
-        const unsigned char* lf = static_cast<const unsigned char*>(found);
+        const auto left = static_cast<std::size_t>(stop - from);
+        const std::size_t at = firstIndexOf(from, left, LF);
+        if (at == left) break;
+        const unsigned char* const lf = from + at;
         if (lf[-1] == CR) ++pairs;
         from = lf + 1;
     }
