@@ -10,6 +10,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -94,14 +95,13 @@ namespace eight_digits_detail {
 // is the multiple, exactly.
 constexpr std::array<std::uint64_t, 17> makeInversesOfFive() {
     std::array<std::uint64_t, 17> inverses{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& inverse : inverses) {
+    const auto powers = powersOf<5, 17>();
+    for (std::size_t k = 0; k < inverses.size(); ++k) {
         // Newton's step doubles the bits that are right, from three.
-        std::uint64_t x = power;
+        std::uint64_t x = powers[k];
         for (int step = 0; step < 5; ++step)
-            x *= 2 - power * x;
-        inverse = x;
-        power *= 5;
+            x *= 2 - powers[k] * x;
+        inverses[k] = x;
     }
     return inverses;
 }
