@@ -6,9 +6,11 @@ Usage: report.py RESULTS_DIR DATA_DIR
 """
 
 import filecmp
+import glob
 import json
 import os
 import re
+import statistics
 import sys
 
 MIB = 1024 * 1024
@@ -23,9 +25,15 @@ WINDOWS_TYPICAL_MAX = 1.5  # sampleconv.exe net of start-up / sampleconv
 WINDOWS_HARD_MAX = 2.0
 
 
-def load_times(path):
-    with open(path) as f:
-        return {r["command"]: r for r in json.load(f)["results"]}
+def load_times(*paths):
+    """The runs of each command over the hyperfine results given, with
+    their fastest and their median."""
+    runs = {}
+    for path in paths:
+        with open(path) as f:
+            for result in json.load(f)["results"]:
+                runs.setdefault(result["command"], []).extend(result["times"])
+    return {name: {"min": min(t), "median": statistics.median(t)} for name, t in runs.items()}
 
 
 def peak_rss_bytes(path):
@@ -38,7 +46,10 @@ def peak_rss_bytes(path):
 
 def main():
     results, data = sys.argv[1], sys.argv[2]
-    times = load_times(os.path.join(results, "fast.json"))
+    rounds = sorted(glob.glob(os.path.join(results, "fast-*.json")))
+    if not rounds:
+        sys.exit("report: no timings in %s" % results)
+    times = load_times(*rounds)
     times.update(load_times(os.path.join(results, "peers.json")))
     skipped_file = os.path.join(results, "windows-skipped")
     windows_skipped = None

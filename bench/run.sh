@@ -9,16 +9,19 @@
 #   bench/run.sh            (from anywhere)
 #
 # BENCH_BUILD_DIR (default build/bench) and BENCH_DATA_DIR (default
-# BENCH_BUILD_DIR/data) move the builds and the inputs; BENCH_RUNS sets the
-# runs of each fast command (default 10). BENCH_WINDOWS=0 leaves the Windows
-# rows out, BENCH_WINDOWS=1 makes them required; unset, they are timed when
-# the tools are there and skipped with a line saying why when not.
+# BENCH_BUILD_DIR/data) move the builds and the inputs. The fast commands
+# are timed in BENCH_ROUNDS rounds (default 3) of BENCH_RUNS runs each
+# (default 4), one command after the other in every round. BENCH_WINDOWS=0
+# leaves the Windows rows out, BENCH_WINDOWS=1 makes them required; unset,
+# they are timed when the tools are there and skipped with a line saying
+# why when not.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build/bench}
 data=${BENCH_DATA_DIR:-$build/data}
-runs=${BENCH_RUNS:-10}
+runs=${BENCH_RUNS:-4}
+rounds=${BENCH_ROUNDS:-3}
 windows=${BENCH_WINDOWS:-auto}
 # Debian's numpy lives with Debian's python; a python3 earlier on PATH may
 # not have it.
@@ -153,13 +156,18 @@ if [ -z "$windows_skip" ]; then
     wineserver -k 2>/dev/null || true
     wineserver -p
     trap 'wineserver -k 2>/dev/null || true' EXIT
-    echo "bench: timing sampleconv, the floor, the reference, the Windows programs under Wine and cat ($runs runs each)" >&2
+    echo "bench: timing sampleconv, the floor, the reference, the Windows programs under Wine and cat ($rounds rounds of $runs runs each)" >&2
 else
     echo "bench: Windows rows skipped: $windows_skip" >&2
-    echo "bench: timing sampleconv, the floor, the reference and cat ($runs runs each)" >&2
+    echo "bench: timing sampleconv, the floor, the reference and cat ($rounds rounds of $runs runs each)" >&2
 fi
-hyperfine --shell=none --warmup 3 --runs "$runs" --style basic \
-    --export-json "$results/fast.json" "${commands[@]}" >&2
+# The speed of this machine drifts over minutes: in rounds, every command
+# meets the quiet and the busy stretches alike, and its fastest run is taken
+# over all of them.
+for round in $(seq "$rounds"); do
+    hyperfine --shell=none --warmup 1 --runs "$runs" --style basic \
+        --export-json "$results/fast-$round.json" "${commands[@]}" >&2
+done
 if [ -z "$windows_skip" ]; then
     wineserver -k
     trap - EXIT
