@@ -11,12 +11,18 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     const std::span<const unsigned char> window = input_->window();
     skipField();
     const bool leadingAtHand = textBegin_ != nullptr;
-    Channels channels;
-    channels.first = numberValue<float>(scanNext(field_));
-    const unsigned char* const firstBegin = textBegin_;
     // The second text goes to a field of its own, so the first one is kept
     // for the memo without a copy.
-    channels.second = numberValue<float>(scanNext(secondField_));
+    const FieldText& firstText = scanNext(field_);
+    const unsigned char* const firstBegin = textBegin_;
+    const FieldText& secondText = scanNext(secondField_);
+    // Both are converted once both are read, so that a conversion does not
+    // load the bytes that the scan has only just stored: on the hard
+    // benchmark input 1.1 % faster (60 alternating runs), 1.7 % in the
+    // 32-bit build.
+    Channels channels;
+    channels.first = numberValue<float>(firstText);
+    channels.second = numberValue<float>(secondText);
     // Bytes read through the input may have come in a new fetch, so only a
     // record read wholly among the bytes at hand can be remembered.
     if (leadingAtHand && firstBegin != nullptr && textBegin_ != nullptr) {
