@@ -19,8 +19,9 @@ namespace {
 
 // Digits mostly, and the bytes next to them in the code table.
 std::array<unsigned char, 16> edgyBytes(std::mt19937& random) {
-    static constexpr unsigned char NEIGHBOURS[] = {'/',  ':',  0x00, 0x0D, 0x0A, 0x80, 0xB0,
-                                                   0xB9, 0xFF, '.',  '-',  ' ',  0x89, 0x8A};
+    static constexpr unsigned char NEIGHBOURS[] = {'/',  ':',  0x00, 0x0D, 0x0A, 0x80,
+                                                   0xB0, 0xB9, 0xFF, '.',  '-',  ' ',
+                                                   0x89, 0x8A, 'D',  'd',  'e',  0xA9};
     std::array<unsigned char, 16> bytes{};
     for (unsigned char& byte : bytes) {
         const unsigned pick = random() % 16;
@@ -67,6 +68,10 @@ TEST(EightDigits, CountAndValueAsTheBytesSayOnEveryPath) {
 // A set as the field scanner uses one: bytes on both sides of the digits,
 // a line end, and a byte with its top bit set.
 [[maybe_unused]] constexpr std::array<unsigned char, 5> SOME_BYTES = {'/', ':', 0x0A, 0x89, ' '};
+// Two bytes that differ only in bit 5 are tested as one; 'd' and ' ' have
+// their partners ('D', 0x00) among the bytes tested, not in the set.
+[[maybe_unused]] constexpr std::array<unsigned char, 6> PAIRED_BYTES = {'e', 0x89, 'E',
+                                                                        'd', 0xA9, ' '};
 
 // Sixteen at once: the count, and the value with the digits past it taken
 // out again as an exact division by their power of ten.
@@ -102,12 +107,17 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
                   byte_block_detail::equalMaskByBytes(block.data(), 0x0D));
         ASSERT_EQ(digitMask(block.data()), byte_block_detail::digitMaskByBytes(block.data()));
 #if defined(__SSE2__)
-        std::uint32_t anyOfThem = 0;
-        for (unsigned char byte : SOME_BYTES)
-            anyOfThem |= byte_block_detail::equalMaskByBytes(block.data(), byte);
-        ASSERT_EQ(byte_block_detail::maskOf(
-                      byte_block_detail::anyOf<SOME_BYTES>(byte_block_detail::load(block.data()))),
-                  anyOfThem);
+        const auto expectAnyOf = [&block, round ]<const auto & SET>() {
+            std::uint32_t anyOfThem = 0;
+            for (unsigned char byte : SET)
+                anyOfThem |= byte_block_detail::equalMaskByBytes(block.data(), byte);
+            ASSERT_EQ(byte_block_detail::maskOf(
+                          byte_block_detail::anyOf<SET>(byte_block_detail::load(block.data()))),
+                      anyOfThem)
+                << round;
+        };
+        expectAnyOf.operator()<SOME_BYTES>();
+        expectAnyOf.operator()<PAIRED_BYTES>();
 #endif
     }
 }

@@ -7,6 +7,7 @@
 // count) serve the wide steps of the scanner and the digits.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +63,7 @@ inline std::uint32_t digitMaskOf(__m128i bytes) {
 // Each byte of the set is a step of its own, so no loop runs over them.
 template <const auto& SET, std::size_t... I>
 __m128i anyOfIndexed(__m128i bytes, std::index_sequence<I...>) {
-    const auto equal = [bytes](unsigned char byte) {
+    [[maybe_unused]] const auto equal = [bytes](unsigned char byte) {
         return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(byte)));
     };
     __m128i found = _mm_setzero_si128();
@@ -77,9 +78,48 @@ inline __m128i placesBelow(int count) {
     return _mm_cmplt_epi8(places, _mm_set1_epi8(static_cast<char>(count)));
 }
 
+// A set of bytes as anyOf() tests it: the bytes that differ from another of
+// the set only in bit 5 (a letter and its capital) as pairs, one test each
+// on the byte with that bit set, and the rest one test each.
+template <const auto& SET> struct FoldedSet {
+    static constexpr bool has(unsigned byte) {
+        for (unsigned char member : SET)
+            if (member == byte) return true;
+        return false;
+    }
+    // A byte of the set whose partner is in it too, and the one of the two
+    // that stands for both.
+    static constexpr bool paired(unsigned char byte) { return has(byte ^ 0x20U); }
+    static constexpr bool pairs(unsigned char byte) { return (byte & 0x20) != 0 && paired(byte); }
+    template <bool PAIRS> static constexpr auto pick() {
+        constexpr std::size_t COUNT = [] {
+            std::size_t count = 0;
+            for (unsigned char byte : SET)
+                count += (PAIRS ? pairs(byte) : !paired(byte)) ? 1 : 0;
+            return count;
+        }();
+        std::array<unsigned char, COUNT> picked{};
+        std::size_t count = 0;
+        for (unsigned char byte : SET)
+            if (PAIRS ? pairs(byte) : !paired(byte)) picked[count++] = byte;
+        return picked;
+    }
+    static constexpr auto PAIRED = pick<true>();
+    static constexpr auto SINGLE = pick<false>();
+};
+
 // The bytes among sixteen in a register that are any byte of SET.
 template <const auto& SET> __m128i anyOf(__m128i bytes) {
-    return anyOfIndexed<SET>(bytes, std::make_index_sequence<SET.size()>());
+    using Folded = FoldedSet<SET>;
+    const __m128i single =
+        anyOfIndexed<Folded::SINGLE>(bytes, std::make_index_sequence<Folded::SINGLE.size()>());
+    if constexpr (Folded::PAIRED.empty()) {
+        return single;
+    } else {
+        const __m128i raised = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        return _mm_or_si128(single, anyOfIndexed<Folded::PAIRED>(
+                                        raised, std::make_index_sequence<Folded::PAIRED.size()>()));
+    }
 }
 #endif
 
