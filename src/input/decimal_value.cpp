@@ -7,6 +7,7 @@
 #include "input/normal_double.h"
 #include "input/number_value.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -176,21 +177,26 @@ double exactBinary(std::uint64_t mantissa, int scale) {
 double hexNumber(const char* p, const char* end, bool negative) {
     const char* const begin = p;
     std::uint64_t mantissa = 0;
-    int leadingDigit = 0;
     int significantDigits = 0;
     int fractionDigits = 0;
-    bool anyDigit = false;
     bool point = false;
+    // Leading zeros are places after the point, but add nothing.
+    for (; p != end; ++p) {
+        if (*p == '0') {
+            fractionDigits += point ? 1 : 0;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    // From the first other digit on, the first HEX_DIGITS_KEPT are kept and
+    // the rest counted.
     for (; p != end; ++p) {
         const int digit = hexDigitValue(*p);
         if (digit >= 0) {
-            anyDigit = true;
             fractionDigits += point ? 1 : 0;
-            if (significantDigits == 0) {
-                if (digit == 0) continue;
-                leadingDigit = digit;
-            }
-            if (++significantDigits <= HEX_DIGITS_KEPT)
+            if (significantDigits++ < HEX_DIGITS_KEPT)
                 mantissa = mantissa * 16 + static_cast<unsigned>(digit);
         } else if (*p == '.' && !point) {
             point = true;
@@ -198,14 +204,14 @@ double hexNumber(const char* p, const char* end, bool negative) {
             break;
         }
     }
-    if (!anyDigit) return withSign(negative, 0.0);
+    // Zeros alone, or no digit at all, are zero whatever the exponent.
+    if (significantDigits == 0) return withSign(negative, 0.0);
 
     const char* numberEnd = p;
     int exponent = 0;
     if (p != end && isLetter(*p, 'p')) {
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
-    if (significantDigits == 0) return withSign(negative, 0.0);
 
     // The value is mantissa * 2^scale while every digit is kept; it is exact
     // when its lowest and highest bits both fit a double.
@@ -215,8 +221,10 @@ double hexNumber(const char* p, const char* end, bool negative) {
         static_cast<int>(std::bit_width(mantissa)) - 1 + scale <= HIGHEST_BIT_EXPONENT) {
         return withSign(negative, exactBinary(mantissa, scale));
     }
-    const int leadingBit =
-        static_cast<int>(std::bit_width(static_cast<unsigned>(leadingDigit))) - 1;
+    // The leading digit's highest bit, as far below the top of the kept
+    // digits as the bit width of the mantissa says.
+    const int keptDigits = std::min(significantDigits, HEX_DIGITS_KEPT);
+    const int leadingBit = static_cast<int>(std::bit_width(mantissa)) - 1 - 4 * (keptDigits - 1);
     if (const std::optional<double> magnitude =
             convertWithLibrary(begin, numberEnd, std::chars_format::hex))
         return withSign(negative, *magnitude);
