@@ -22,6 +22,14 @@ build=${BENCH_BUILD_DIR:-$root/build/bench}
 data=${BENCH_DATA_DIR:-$build/data}
 runs=${BENCH_RUNS:-4}
 rounds=${BENCH_ROUNDS:-3}
+for count in "$runs" "$rounds"; do
+    case $count in
+    '' | *[!0-9]* | 0*)
+        echo "bench: BENCH_RUNS and BENCH_ROUNDS must be whole numbers above 0" >&2
+        exit 2
+        ;;
+    esac
+done
 windows=${BENCH_WINDOWS:-auto}
 # Debian's numpy lives with Debian's python; a python3 earlier on PATH may
 # not have it.
