@@ -20,7 +20,9 @@ TYPICAL_FLOOR_MAX = 2.5  # sampleconv / floor on typical
 REFERENCE_SPEEDUP_MIN = 3.0  # reference / sampleconv on typical
 HARD_FLOOR_MAX = 10.0  # sampleconv / floor on hard
 SLACK_BYTES = 4 * MIB  # peak memory beyond the output held
-LINEAR_RANGE = (8.0, 12.5)  # typical / small time, for 10.2 times the bytes
+# typical / small time, each net of a run on the tiny input (the start-up),
+# for 10.2 times the bytes
+LINEAR_RANGE = (8.0, 12.5)
 WINDOWS_TYPICAL_MAX = 1.5  # sampleconv.exe net of start-up / sampleconv
 WINDOWS_HARD_MAX = 2.0
 
@@ -65,6 +67,7 @@ def main():
         "sampleconv typical": "typical",
         "sampleconv hard": "hard",
         "sampleconv small": "small",
+        "sampleconv tiny": "tiny",
         "floor typical": "typical",
         "floor hard": "hard",
         "reference typical": "typical",
@@ -144,9 +147,13 @@ def main():
         REFERENCE_SPEEDUP_MIN,
     )
     at_most("sampleconv / floor (hard)", hard / fastest("floor hard"), HARD_FLOOR_MAX)
-    linear = typical / fastest("sampleconv small")
+    # A fixed cost is no departure from proportion, and the start-up is one:
+    # without it taken out, a faster program would seem less linear.
+    start = fastest("sampleconv tiny")
+    linear = (typical - start) / (fastest("sampleconv small") - start)
     check(
-        "typical / small time (%.1fx the bytes)" % (size["typical"] / size["small"]),
+        "typical / small time, net of start-up (%.1fx the bytes)"
+        % (size["typical"] / size["small"]),
         linear,
         LINEAR_RANGE[0] <= linear <= LINEAR_RANGE[1],
         "%g .. %g" % LINEAR_RANGE,
@@ -170,6 +177,10 @@ def main():
     print("| sox / sampleconv (typical) | %.2f |" % (fastest("sox typical") / typical))
     print("| sampleconv / cat (typical) | %.2f |" % (typical / fastest("cat typical")))
     print("| sampleconv / cat (hard) | %.2f |" % (hard / fastest("cat hard")))
+    print(
+        "| typical / small time, start-up included | %.2f |"
+        % (typical / fastest("sampleconv small"))
+    )
     if windows:
         print(
             "| floor.exe net / floor (typical) | %.2f |"

@@ -103,7 +103,7 @@ results=$build/results
 mkdir -p "$results"
 # Nothing from an earlier run may stand in for this one's results or outputs.
 rm -rf "${results:?}"/* "$data/win"
-(cd "$data" && rm -f typical.dat small.dat hard.dat ./*.raw)
+(cd "$data" && rm -f typical.dat small.dat tiny.dat hard.dat ./*.raw)
 [ -z "$windows_skip" ] || echo "$windows_skip" >"$results/windows-skipped"
 
 # sampleconv names its output after the input, so each run works in the data
@@ -120,12 +120,14 @@ numpy_cmd="env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE $python -c \"$numpy_code
 sox_cmd="sox -V1 -D typical-sox.dat -t s16 typical-sox.raw"
 
 # The machine's speed drifts over minutes, so the commands of each ratio are
-# timed next to each other: the floor and the small input beside sampleconv
-# on typical, the Windows program beside the Linux one on each input.
+# timed next to each other: the floor and the small and tiny inputs beside
+# sampleconv on typical, the Windows program beside the Linux one on each
+# input.
 commands=(
     -n "floor typical" "$floor typical.txt typical-floor.raw"
     -n "sampleconv typical" "$program typical.txt"
     -n "sampleconv small" "$program small.txt"
+    -n "sampleconv tiny" "$program tiny.txt"
 )
 if [ -z "$windows_skip" ]; then
     # The Windows program writes its outputs in win/, beside links to the
