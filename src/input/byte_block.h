@@ -87,21 +87,23 @@ template <const auto& SET> struct FoldedSet {
             if (member == byte) return true;
         return false;
     }
-    // A byte of the set whose partner is in it too, and the one of the two
-    // that stands for both.
-    static constexpr bool paired(unsigned char byte) { return has(byte ^ 0x20U); }
-    static constexpr bool pairs(unsigned char byte) { return (byte & 0x20) != 0 && paired(byte); }
+    // A byte of the set whose partner is in it too; of the two, the one with
+    // bit 5 set stands for both.
+    static constexpr bool hasPartner(unsigned char byte) { return has(byte ^ 0x20U); }
+    static constexpr bool standsForPair(unsigned char byte) {
+        return (byte & 0x20) != 0 && hasPartner(byte);
+    }
     template <bool PAIRS> static constexpr auto pick() {
         constexpr std::size_t COUNT = [] {
             std::size_t count = 0;
             for (unsigned char byte : SET)
-                count += (PAIRS ? pairs(byte) : !paired(byte)) ? 1 : 0;
+                count += (PAIRS ? standsForPair(byte) : !hasPartner(byte)) ? 1 : 0;
             return count;
         }();
         std::array<unsigned char, COUNT> picked{};
         std::size_t count = 0;
         for (unsigned char byte : SET)
-            if (PAIRS ? pairs(byte) : !paired(byte)) picked[count++] = byte;
+            if (PAIRS ? standsForPair(byte) : !hasPartner(byte)) picked[count++] = byte;
         return picked;
     }
     static constexpr auto PAIRED = pick<true>();
