@@ -9,16 +9,17 @@ constexpr std::size_t INITIAL_CAPACITY = std::size_t{64} * 1024;
 constexpr std::size_t GROWTH_FACTOR = 4;
 } // namespace
 
-SampleBuffer::SampleBuffer(std::size_t limit) : block_(limit), limit_(limit) {}
+SampleBuffer::SampleBuffer(std::size_t limit) : block_(limit) {}
 
 bool SampleBuffer::grow() {
+    const std::size_t limit = block_.limit();
     const std::size_t needed = size_ + Frame{}.size();
-    if (needed > limit_ || needed < size_) return false;
+    if (needed > limit || needed < size_) return false;
     std::size_t extra =
         capacity_ < INITIAL_CAPACITY ? INITIAL_CAPACITY : (GROWTH_FACTOR - 1) * capacity_;
     // When memory is short, smaller steps are tried, down to one frame.
     for (;;) {
-        std::size_t capacity = limit_ - capacity_ < extra ? limit_ : capacity_ + extra;
+        std::size_t capacity = limit - capacity_ < extra ? limit : capacity_ + extra;
         if (capacity < needed) capacity = needed;
         if (resize(capacity)) return true;
         if (capacity == needed) return false;

@@ -27,7 +27,7 @@ class SampleBuffer {
 
     const unsigned char* data() const { return block_.data(); }
     std::size_t size() const { return size_; }
-    std::size_t limit() const { return limit_; }
+    std::size_t limit() const { return block_.limit(); }
     // True after an append failed because memory could not be obtained.
     bool outOfMemory() const { return outOfMemory_; }
 
@@ -38,6 +38,5 @@ class SampleBuffer {
     platform::GrowingBlock block_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
-    std::size_t limit_;
     bool outOfMemory_ = false;
 };

@@ -58,6 +58,7 @@ class GrowingBlock {
     // Gives the memory back; the block is then empty.
     void release();
     unsigned char* data() const { return data_; }
+    std::size_t limit() const { return limit_; }
 
   private:
     bool resizeOnHeap(std::size_t size);
