@@ -19,6 +19,32 @@
 
 inline constexpr std::size_t BLOCK_SIZE = 16;
 
+constexpr std::array<unsigned char, 256> makeEveryByte() {
+    std::array<unsigned char, 256> bytes{};
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        bytes[at] = static_cast<unsigned char>(at);
+    return bytes;
+}
+
+// Every byte, 0 to 255, for sets of bytes to be picked from.
+inline constexpr std::array<unsigned char, 256> EVERY_BYTE = makeEveryByte();
+
+// The bytes of FROM that WANTED keeps, in their order, in an array of just
+// their number: a set of bytes worked out as the program is compiled.
+template <const auto& FROM, auto WANTED> constexpr auto bytesWhere() {
+    constexpr std::size_t COUNT = [] {
+        std::size_t count = 0;
+        for (unsigned char byte : FROM)
+            count += WANTED(byte) ? 1 : 0;
+        return count;
+    }();
+    std::array<unsigned char, COUNT> kept{};
+    std::size_t count = 0;
+    for (unsigned char byte : FROM)
+        if (WANTED(byte)) kept[count++] = byte;
+    return kept;
+}
+
 namespace byte_block_detail {
 
 // The plain statement of each step, also the reference for the wide one.
@@ -93,21 +119,9 @@ template <const auto& SET> struct FoldedSet {
     static constexpr bool standsForPair(unsigned char byte) {
         return (byte & 0x20) != 0 && hasPartner(byte);
     }
-    template <bool PAIRS> static constexpr auto pick() {
-        constexpr std::size_t COUNT = [] {
-            std::size_t count = 0;
-            for (unsigned char byte : SET)
-                count += (PAIRS ? standsForPair(byte) : !hasPartner(byte)) ? 1 : 0;
-            return count;
-        }();
-        std::array<unsigned char, COUNT> picked{};
-        std::size_t count = 0;
-        for (unsigned char byte : SET)
-            if (PAIRS ? standsForPair(byte) : !hasPartner(byte)) picked[count++] = byte;
-        return picked;
-    }
-    static constexpr auto PAIRED = pick<true>();
-    static constexpr auto SINGLE = pick<false>();
+    static constexpr bool lacksPartner(unsigned char byte) { return !hasPartner(byte); }
+    static constexpr auto PAIRED = bytesWhere<SET, standsForPair>();
+    static constexpr auto SINGLE = bytesWhere<SET, lacksPartner>();
 };
 
 // The bytes among sixteen in a register that are any byte of SET.

@@ -100,21 +100,14 @@ inline unsigned char storedByte(ByteClass kind, unsigned char byte, FieldMarks& 
     return kind == EXPONENT_D && beforeAmpersand ? static_cast<unsigned char>(byte + 1) : byte;
 }
 
+template <bool (*WANTED)(ByteClass)> constexpr bool ofClassWanted(unsigned char byte) {
+    return WANTED(classOf(byte));
+}
+
 // The bytes of the classes that WANTED picks, taken from the table so that
 // the table stays the one statement of them.
 template <bool (*WANTED)(ByteClass)> constexpr auto bytesOf() {
-    constexpr std::size_t COUNT = [] {
-        std::size_t count = 0;
-        for (int byte = 0; byte < 256; ++byte)
-            count += WANTED(classOf(byte)) ? 1 : 0;
-        return count;
-    }();
-    std::array<unsigned char, COUNT> bytes{};
-    std::size_t count = 0;
-    for (int byte = 0; byte < 256; ++byte) {
-        if (WANTED(classOf(byte))) bytes[count++] = static_cast<unsigned char>(byte);
-    }
-    return bytes;
+    return bytesWhere<EVERY_BYTE, ofClassWanted<WANTED>>();
 }
 
 constexpr bool isUnstored(ByteClass kind) {
