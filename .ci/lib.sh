@@ -11,6 +11,11 @@ need() {
     fi
 }
 
+# The presets fix no number of jobs; CI builds and tests on every processor
+# unless the caller's environment says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
 # The clang version, read from the one place that names it: the hidden
 # "clang" preset in CMakePresets.json.
 clang_version() {
