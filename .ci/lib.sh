@@ -16,13 +16,13 @@ need() {
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-# The clang version, read from the one place that names it: the hidden
-# "clang" preset in CMakePresets.json.
+# The clang version, read from the one place that names it,
+# cmake/clang-version, which the clang preset's toolchain file reads too.
 clang_version() {
     local version
-    version=$(sed -n 's/.*"SAMPLECONV_CLANG_VERSION": *"\([0-9][0-9]*\)".*/\1/p' CMakePresets.json)
-    [ -n "$version" ] || {
-        echo "CMakePresets.json names no SAMPLECONV_CLANG_VERSION" >&2
+    read -r version <cmake/clang-version || true
+    [[ $version =~ ^[0-9]+$ ]] || {
+        echo "cmake/clang-version holds '$version', not a clang version" >&2
         return 1
     }
     echo "$version"
