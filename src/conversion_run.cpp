@@ -47,6 +47,20 @@ void reportOpenFailure(const ConsoleOut& errors, const std::string& inputName,
                            outputName, " was not written", hint.empty() ? "" : "; ", hint});
 }
 
+// What a failed write leaves under the output name, as the end of the
+// failure line; a file written in place is simply incomplete.
+std::string whatRemains(OutputFile::Remains remains, const std::string& outputName) {
+    switch (remains) {
+    case OutputFile::Remains::oldFile:
+        return "; " + outputName + " was kept as it was";
+    case OutputFile::Remains::nothing:
+        return "; " + outputName + " was not written";
+    case OutputFile::Remains::partialFile:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 RunResult runConversion(const std::vector<std::string>& arguments, const ConsoleOut& report,
@@ -113,7 +127,8 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
     output.close();
     if (output.error() != 0) {
         reportFailure(errors,
-                      {"cannot write ", outputName, ": ", platform::describeError(output.error())});
+                      {"cannot write ", outputName, ": ", platform::describeError(output.error()),
+                       whatRemains(output.remains(), outputName)});
         result.exitStatus = 1;
     }
     return result;

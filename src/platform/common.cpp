@@ -19,6 +19,25 @@ bool GrowingBlock::resizeOnHeap(std::size_t size) {
     return true;
 }
 
+std::string File::nameBeside(const std::string& path, std::size_t nameStart, std::uint64_t seed,
+                             unsigned attempt) {
+    // Mixes the seed (the process and the time) with the attempt, so that
+    // two runs beside one output, or a name left by an interrupted run,
+    // meet only by chance; the exclusive create settles every meeting.
+    std::uint64_t mixed = seed + 0x9E3779B97F4A7C15u * (attempt + 1u);
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9u;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBu;
+    mixed ^= mixed >> 31;
+    constexpr char DIGITS[] = "0123456789abcdef";
+    std::string name = path.substr(0, nameStart);
+    name += '.';
+    name.append(path, nameStart);
+    name += '.';
+    for (int shift = 28; shift >= 0; shift -= 4)
+        name += DIGITS[(mixed >> shift) & 0xFu];
+    return name;
+}
+
 File::File(File&& other) noexcept : handle_(other.handle_) {
     other.handle_ = -1;
 }

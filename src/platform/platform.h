@@ -71,6 +71,33 @@ class GrowingBlock {
     bool roomTried_ = false;
 };
 
+// What a name to be written finally names, once symbolic links are followed.
+struct WriteTarget {
+    enum class Kind {
+        missing, // nothing of that name yet
+        regular, // an ordinary file, which a new file can replace
+        other,   // a directory, a device, a FIFO, or a name that cannot be followed
+    };
+    std::string path; // the host's name of it (see hostName)
+    Kind kind = Kind::other;
+};
+
+// Follows the symbolic links of `name` to the file they end at; a link to
+// nothing ends at the name it points to.
+WriteTarget findWriteTarget(std::string_view name);
+
+// Whether the file at `path` (a host name) may be opened for writing; it is
+// neither created nor changed. Returns 0 or the error number.
+int checkWritable(const std::string& path);
+
+// Puts the file at `from` in the place of the one at `to` (host names in one
+// directory) in one step: at every moment `to` names the old file or the new
+// one, whole. Returns 0 or the error number.
+int replaceFile(const std::string& from, const std::string& to);
+
+// Removes the file at `path` (a host name). Returns 0 or the error number.
+int removeFile(const std::string& path);
+
 // One open file, read or written as raw bytes. Move-only; the owner closes it.
 class File {
   public:
@@ -89,6 +116,18 @@ class File {
     // Creates the file, or empties an existing one, for writing. Nothing on
     // disk changes when it fails. Returns 0 or the error number.
     int createForWriting(std::string_view name);
+    // Creates a new, empty file for writing in the directory of `path` (a
+    // host name), under a unique hidden name: a full stop, the name of
+    // `path`, a full stop and eight hexadecimal digits. On success `created`
+    // holds its host name. Returns 0 or the error number.
+    int createBeside(const std::string& path, std::string& created);
+    // Gives the open file the permission bits of the file at `path` (a host
+    // name) and, where the process may set them, its owner and group.
+    // Whatever cannot be taken over is left as the new file has it.
+    void takeAttributesOf(const std::string& path);
+    // Waits until the bytes written have reached the disk. Returns 0 or the
+    // error number.
+    int flushToDisk();
 
     // Reads up to `size` bytes; returns the count (0 at the end) or -1 with
     // the error number in `error`.
@@ -102,6 +141,11 @@ class File {
     bool isOpen() const { return handle_ >= 0; }
 
   private:
+    // The candidate name of createBeside's attempt `attempt`, `nameStart`
+    // being where the file's own name begins in `path`.
+    static std::string nameBeside(const std::string& path, std::size_t nameStart,
+                                  std::uint64_t seed, unsigned attempt);
+
     int handle_ = -1;
 };
 

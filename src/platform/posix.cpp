@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cfenv>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -161,6 +162,117 @@ int File::createForWriting(std::string_view name) {
     if (fd < 0) return errno;
     handle_ = fd;
     return 0;
+}
+
+namespace {
+
+// The most links one name may pass through, as the kernel counts them.
+constexpr int LINKS_MAX = 40;
+
+// The text of the symbolic link at `path`; false when it cannot be read.
+bool readLink(const std::string& path, std::size_t sizeHint, std::string& text) {
+    // Some file systems give links a size of 0; the buffer grows until the
+    // text fits with room to spare.
+    std::string buffer(std::max<std::size_t>(sizeHint + 1, 256), '\0');
+    for (;;) {
+        const ssize_t got = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (got < 0) return false;
+        if (static_cast<std::size_t>(got) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(got));
+            text = std::move(buffer);
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace
+
+WriteTarget findWriteTarget(std::string_view name) {
+    WriteTarget target;
+    target.path = hostName(name);
+    for (int links = 0; links <= LINKS_MAX; ++links) {
+        struct stat info {};
+        if (::lstat(target.path.c_str(), &info) != 0) {
+            target.kind = errno == ENOENT ? WriteTarget::Kind::missing : WriteTarget::Kind::other;
+            return target;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            target.kind =
+                S_ISREG(info.st_mode) ? WriteTarget::Kind::regular : WriteTarget::Kind::other;
+            return target;
+        }
+        std::string text;
+        if (!readLink(target.path, static_cast<std::size_t>(info.st_size), text) || text.empty())
+            return target;
+        // A relative link is read from the directory the link lies in.
+        if (text.front() == '/') {
+            target.path = std::move(text);
+        } else {
+            target.path.erase(target.path.rfind('/') + 1);
+            target.path += text;
+        }
+    }
+    // A loop of links: opening the name tells the user so.
+    target.kind = WriteTarget::Kind::other;
+    return target;
+}
+
+int checkWritable(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+int replaceFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int File::createBeside(const std::string& path, std::string& created) {
+    if (isOpen()) return EBUSY;
+    const std::size_t nameStart = path.rfind('/') + 1;
+    const auto seed =
+        (static_cast<std::uint64_t>(::getpid()) << 32) ^
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    constexpr unsigned ATTEMPTS = 100;
+    for (unsigned attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        std::string candidate = nameBeside(path, nameStart, seed, attempt);
+        // Exclusive, so that no file of another run or another program is
+        // ever taken over; the mode is the one a new output would get.
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) {
+            handle_ = fd;
+            created = std::move(candidate);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+void File::takeAttributesOf(const std::string& path) {
+    struct stat info {};
+    if (!isOpen() || ::stat(path.c_str(), &info) != 0) return;
+    // Only root may give a file away; an owner may still give it one of its
+    // own groups. The mode comes last, since a change of owner clears bits.
+    if (::fchown(handle_, info.st_uid, info.st_gid) != 0 &&
+        ::fchown(handle_, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // Neither: the new file keeps the process's own owner and group.
+    }
+    static_cast<void>(::fchmod(handle_, info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)));
+}
+
+int File::flushToDisk() {
+    if (!isOpen()) return EBADF;
+    if (::fsync(handle_) == 0) return 0;
+    // A file that cannot be synchronised has nothing to wait for.
+    return errno == EINVAL ? 0 : errno;
 }
 
 std::ptrdiff_t File::read(unsigned char* data, std::size_t size, int& error) {

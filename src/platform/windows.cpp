@@ -6,14 +6,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfenv>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <float.h>
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #include <xmmintrin.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 // Asks the C runtime's start-up to expand wildcards: an unquoted "*.txt"
 // reaches main as the names of the matching files. The start-up only reads
@@ -32,6 +42,38 @@ constexpr unsigned MXCSR_FLUSH_AND_DAZ = 0x8040; // flush to zero, denormals are
 
 int descriptorOf(Stream stream) {
     return stream == Stream::standardOutput ? 1 : 2;
+}
+
+// The C runtime's error number for a Windows error code, as its own calls
+// would set it.
+int errnoOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_INVALID_NAME:
+        return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    default:
+        return EIO;
+    }
 }
 
 } // namespace
@@ -140,6 +182,73 @@ int File::createForWriting(std::string_view name) {
     if (fd < 0) return errno;
     handle_ = fd;
     return 0;
+}
+
+// Windows links are rare and need privileges to make; a name is taken as
+// the file it names.
+WriteTarget findWriteTarget(std::string_view name) {
+    WriteTarget target;
+    target.path = hostName(name);
+    struct _stati64 info {};
+    if (::_stati64(target.path.c_str(), &info) != 0) {
+        target.kind = errno == ENOENT ? WriteTarget::Kind::missing : WriteTarget::Kind::other;
+    } else {
+        target.kind = (info.st_mode & _S_IFMT) == _S_IFREG ? WriteTarget::Kind::regular
+                                                           : WriteTarget::Kind::other;
+    }
+    return target;
+}
+
+int checkWritable(const std::string& path) {
+    const int fd = ::_open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) return errno;
+    ::_close(fd);
+    return 0;
+}
+
+// The narrow call reads the name in the same code page as the runtime's
+// _open, so both see the same file.
+int replaceFile(const std::string& from, const std::string& to) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return errnoOf(::GetLastError());
+}
+
+int removeFile(const std::string& path) {
+    return ::_unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int File::createBeside(const std::string& path, std::string& created) {
+    if (isOpen()) return EBUSY;
+    // "C:take.dat" names a file in the current directory of drive C.
+    const std::size_t separator = path.find_last_of("\\/:");
+    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const auto seed =
+        (static_cast<std::uint64_t>(::_getpid()) << 32) ^
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    constexpr unsigned ATTEMPTS = 100;
+    for (unsigned attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        std::string candidate = nameBeside(path, nameStart, seed, attempt);
+        const int fd =
+            ::_open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            handle_ = fd;
+            created = std::move(candidate);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// The one attribute the runtime knows is read-only, and a read-only old
+// file is never replaced; the new file takes the directory's access rules.
+void File::takeAttributesOf(const std::string& /*path*/) {}
+
+int File::flushToDisk() {
+    if (!isOpen()) return EBADF;
+    return ::_commit(handle_) == 0 ? 0 : errno;
 }
 
 std::ptrdiff_t File::read(unsigned char* data, std::size_t size, int& error) {
