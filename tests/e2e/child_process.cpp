@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -79,6 +80,14 @@ class Pipe {
         const rlimit limit{*options.dataLimit, *options.dataLimit};
         if (::setrlimit(RLIMIT_DATA, &limit) != 0) fail(errno);
     }
+    if (options.fileSizeLimit) {
+        // An ignored signal stays ignored through exec.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
+        const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) fail(errno);
+    }
     ::execvp(argv[0], argv);
     fail(errno);
     ::_exit(127);
@@ -157,15 +166,28 @@ ChildResult runChild(const ChildOptions& options) {
 
     // Waits for the child itself, not for the pipes to close: something it
     // started (a launcher's server) may hold them open much longer.
-    const Clock::time_point deadline = Clock::now() + options.timeout;
+    const Clock::time_point started = Clock::now();
+    const Clock::time_point deadline = started + options.timeout;
+    std::optional<Clock::time_point> killMoment;
+    if (options.killAt && options.killAt->seen.empty())
+        killMoment = started + options.killAt->after;
+    const auto stop = [&](int& status) {
+        ::kill(-child, SIGKILL);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    };
     int status = 0;
     for (;;) {
         const pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == child) break;
-        if (Clock::now() >= deadline) {
-            ::kill(-child, SIGKILL);
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
+        const Clock::time_point now = Clock::now();
+        if (killMoment && now >= *killMoment) {
+            stop(status);
+            result.killed = true;
+            break;
+        }
+        if (now >= deadline) {
+            stop(status);
             result.timedOut = true;
             break;
         }
@@ -174,12 +196,26 @@ ChildResult runChild(const ChildOptions& options) {
             stream.revents = 0;
             open = open || stream.fd >= 0;
         }
-        // Once the pipes have closed the child is about to be reaped.
-        ::poll(streams.data(), streams.size(), open ? 20 : 1);
+        // Once the pipes have closed the child is about to be reaped; a
+        // moment to kill it at is waited for to the microsecond.
+        Clock::duration wait = open ? std::chrono::milliseconds(20) : std::chrono::milliseconds(1);
+        if (killMoment) wait = std::min(wait, *killMoment - now);
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
+        const timespec pause{static_cast<time_t>(micros / 1000000),
+                             static_cast<long>(micros % 1000000) * 1000};
+        ::ppoll(streams.data(), streams.size(), &pause, nullptr);
         for (std::size_t i = 0; i < streams.size(); ++i) {
             if (streams[i].fd >= 0 && !drain(streams[i].fd, *targets[i])) streams[i].fd = -1;
         }
+        if (options.killAt && !killMoment &&
+            result.out.find(options.killAt->seen) != std::string::npos) {
+            const Clock::time_point seen = Clock::now();
+            result.seenAfter =
+                std::chrono::duration_cast<std::chrono::microseconds>(seen - started);
+            killMoment = seen + options.killAt->after;
+        }
     }
+    result.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
     for (std::size_t i = 0; i < streams.size(); ++i) {
         if (streams[i].fd >= 0) drain(streams[i].fd, *targets[i]);
     }

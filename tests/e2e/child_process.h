@@ -26,6 +26,17 @@ struct ChildOptions {
     std::optional<uid_t> runAs;
     // The most memory, in bytes, that the child may have for its data.
     std::optional<std::size_t> dataLimit;
+    // The largest file, in bytes, that the child may write; it ignores
+    // SIGXFSZ, so a write past the limit fails with EFBIG.
+    std::optional<std::size_t> fileSizeLimit;
+    // Kills the child with SIGKILL `after` the moment its standard output
+    // first holds `seen` (at once, when `seen` is empty, the moment it was
+    // started).
+    struct KillMoment {
+        std::string seen;
+        std::chrono::microseconds after{0};
+    };
+    std::optional<KillMoment> killAt;
     std::chrono::milliseconds timeout{10000};
 };
 
@@ -33,6 +44,12 @@ struct ChildResult {
     // Empty when the program ran; otherwise why it could not be started.
     std::string startFailure;
     bool timedOut = false;
+    // Killed at the moment `killAt` asked for, before it ended by itself.
+    bool killed = false;
+    // From the start of the child to its end.
+    std::chrono::microseconds elapsed{0};
+    // From the start to the moment standard output first held `killAt.seen`.
+    std::optional<std::chrono::microseconds> seenAfter;
     // The exit status, or -1 when a signal ended the child.
     int exitStatus = -1;
     int signal = 0;

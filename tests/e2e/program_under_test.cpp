@@ -40,6 +40,8 @@ ChildResult runSampleconv(const std::filesystem::path& dir,
     child.stdoutMode = options.stdoutMode;
     child.runAs = options.runAs;
     child.dataLimit = options.dataLimit;
+    child.fileSizeLimit = options.fileSizeLimit;
+    child.killAt = options.killAt;
     child.timeout = under.launcher.empty() ? options.timeout : options.timeout * 6;
     return runChild(child);
 }

@@ -25,6 +25,8 @@ struct RunOptions {
     StdoutMode stdoutMode = StdoutMode::captured;
     std::optional<uid_t> runAs;
     std::optional<std::size_t> dataLimit;
+    std::optional<std::size_t> fileSizeLimit;
+    std::optional<ChildOptions::KillMoment> killAt;
     // For the native program; a launcher gets more, since starting it may
     // take a while on its own.
     std::chrono::milliseconds timeout{10000};
