@@ -4,6 +4,7 @@
 #include "case_files.h"
 #include "program_under_test.h"
 #include "scratch_dir.h"
+#include "unprivileged.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 const std::string TAKE = "0 0.5 -1\r\n";
 const std::string TAKE_FRAMES = frames({{16384, -32767}});
-constexpr uid_t NOBODY = 65534;
 
 void expectFailure(const ChildResult& run, const std::string& report, std::string_view named) {
     ASSERT_EQ(run.startFailure, "");
@@ -36,32 +36,6 @@ TEST(OutputCannotBeCreated, WhereADirectoryHasItsName) {
     EXPECT_TRUE(fs::is_directory(dir.path() / "take.dat"));
     EXPECT_TRUE(fs::is_empty(dir.path() / "take.dat"));
 }
-
-// Runs the program in `dir` as a user whom permissions stop. As root that
-// is "nobody", with a copy of the program that user may run, since the build
-// tree may lie where nobody can reach it.
-ChildResult runUnprivileged(const ScratchDir& dir, const ScratchDir& bin,
-                            const std::vector<std::string>& arguments) {
-    RunOptions options;
-    if (::geteuid() == 0) {
-        const fs::path copy = bin.path() / "sampleconv";
-        fs::copy_file(programUnderTest().program, copy);
-        const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                          fs::perms::others_read | fs::perms::others_exec;
-        fs::permissions(copy, open);
-        fs::permissions(bin.path(), open);
-        fs::permissions(dir.path(), open);
-        options.program = copy;
-        options.runAs = NOBODY;
-    }
-    return runSampleconv(dir.path(), arguments, options);
-}
-
-#define SKIP_IF_NOT_STARTED(run)                                                                   \
-    do {                                                                                           \
-        if (!(run).startFailure.empty())                                                           \
-            GTEST_SKIP() << "cannot run as an unprivileged user: " << (run).startFailure;          \
-    } while (false)
 
 // An input that cannot be opened fails the run before any output is made:
 // a mistyped name must not replace the frames of an earlier run.
@@ -170,38 +144,8 @@ TEST(InputCannotBeOpened, AHelpRequestGetsTheUsage) {
     EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
-TEST(OutputCannotBeCreated, OverAReadOnlyFileWhichKeepsItsBytes) {
-    SKIP_UNLESS_NATIVE();
-    ScratchDir dir;
-    ScratchDir bin;
-    layFiles(dir.path(), {{"take.txt", TAKE}, {"take.dat", "old frames"}});
-    fs::permissions(dir.path() / "take.txt", fs::perms::owner_read | fs::perms::owner_write |
-                                                 fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(dir.path() / "take.dat",
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-
-    const ChildResult run = runUnprivileged(dir, bin, {"take.txt"});
-    SKIP_IF_NOT_STARTED(run);
-    expectFailure(run, report("take.txt", 1), "take.dat");
-    EXPECT_EQ(readFile(dir.path() / "take.dat"), "old frames");
-}
-
-TEST(OutputCannotBeCreated, InADirectoryWithoutWritePermission) {
-    SKIP_UNLESS_NATIVE();
-    ScratchDir dir;
-    ScratchDir bin;
-    layFiles(dir.path(), {{"take.txt", TAKE}});
-    fs::permissions(dir.path() / "take.txt", fs::perms::owner_read | fs::perms::owner_write |
-                                                 fs::perms::group_read | fs::perms::others_read);
-    if (::geteuid() != 0)
-        fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
-
-    const ChildResult run = runUnprivileged(dir, bin, {"take.txt"});
-    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
-    SKIP_IF_NOT_STARTED(run);
-    expectFailure(run, report("take.txt", 1), "take.dat");
-    EXPECT_FALSE(fs::exists(dir.path() / "take.dat"));
-}
+// A read-only output, or a directory that may not be written, is among the
+// write failures of test_replacing_output.cpp.
 
 TEST(OutputCannotBeWritten, OnAFullDevice) {
     SKIP_UNLESS_NATIVE();
@@ -209,7 +153,11 @@ TEST(OutputCannotBeWritten, OnAFullDevice) {
     ScratchDir dir;
     layFiles(dir.path(), {{"take.txt", TAKE}});
     fs::create_symlink("/dev/full", dir.path() / "take.dat");
-    expectFailure(runSampleconv(dir.path(), {"take.txt"}), report("take.txt", 1), "take.dat");
+    const ChildResult run = runSampleconv(dir.path(), {"take.txt"});
+    expectFailure(run, report("take.txt", 1), "take.dat");
+    // A device is written as it is, with no new file beside it.
+    EXPECT_EQ(run.err, "sampleconv: cannot write take.dat: No space left on device\n");
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"take.dat", "take.txt"}));
 }
 
 // A regular file of 4096 bytes whose every read fails (EINVAL) on Linux.

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -180,6 +181,112 @@ TEST_F(WindowsProgram, CtrlZEndsTheTextAndOutputIsUntranslated) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(dir.read("take.dat"),
               TYPICAL_FRAME + std::string("\x0a\x00\x1a\x00\x0d\x00\x00\x00", 8));
+}
+
+// Every file in the directory, by name.
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(WindowsProgram, AnExistingOutputIsReplacedWhole) {
+    dir.write("take.txt", TYPICAL);
+    dir.write("take.dat", std::string(5000, 'o'));
+    const ChildResult outcome = runSampleconv(dir.path(), {"take.txt"});
+    EXPECT_EQ(outcome.out, report("take.txt", 1));
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(dir.read("take.dat"), TYPICAL_FRAME);
+    // The new file took the output's name; nothing else is left beside it.
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"take.dat", "take.txt"}));
+}
+
+// Wine shows a file without write permission as read-only, and leaves it
+// to the Unix permissions to refuse writing it, which root passes. As root
+// the program therefore runs as "nobody", in a Wine prefix of that user's
+// own (made once, which takes some seconds), in a directory that user owns.
+class UnprivilegedWine {
+  public:
+    UnprivilegedWine() {
+        if (::geteuid() != 0) return;
+        lchownAll(home_.path());
+        const ChildResult boot = runAsNobody(home_.path(), {tool("wineboot"), "-i"});
+        if (!boot.startFailure.empty() || boot.timedOut || boot.exitStatus != 0)
+            failure_ = "wineboot as nobody failed: " + boot.startFailure + boot.err;
+        std::filesystem::copy_file(programUnderTest().program, home_.path() / "sampleconv.exe");
+        lchownAll(home_.path());
+    }
+    UnprivilegedWine(const UnprivilegedWine&) = delete;
+    UnprivilegedWine& operator=(const UnprivilegedWine&) = delete;
+    ~UnprivilegedWine() {
+        // The user's Wine server must be gone before its prefix is removed.
+        if (::geteuid() != 0) return;
+        runAsNobody(home_.path(), {tool("wineserver"), "-k"});
+        runAsNobody(home_.path(), {tool("wineserver"), "-w"});
+    }
+
+    // Why the program cannot be run as the user, or nothing.
+    const std::string& failure() const { return failure_; }
+
+    // Runs the program in `dir`, which this user is given first.
+    ChildResult run(const ScratchDir& dir, const std::vector<std::string>& arguments) const {
+        if (::geteuid() != 0) return runSampleconv(dir.path(), arguments);
+        lchownAll(dir.path());
+        std::vector<std::string> command = programUnderTest().launcher;
+        command.push_back((home_.path() / "sampleconv.exe").string());
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return runAsNobody(dir.path(), command);
+    }
+
+  private:
+    static constexpr uid_t NOBODY = 65534;
+
+    // A tool that lies beside the launcher, wine.
+    static std::string tool(const std::string& name) {
+        const std::filesystem::path wine = programUnderTest().launcher.at(0);
+        return wine.has_parent_path() ? (wine.parent_path() / name).string() : name;
+    }
+
+    static void lchownAll(const std::filesystem::path& dir) {
+        EXPECT_EQ(::lchown(dir.c_str(), NOBODY, NOBODY), 0) << dir;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+            EXPECT_EQ(::lchown(entry.path().c_str(), NOBODY, NOBODY), 0) << entry.path();
+    }
+
+    ChildResult runAsNobody(const std::filesystem::path& dir,
+                            const std::vector<std::string>& command) const {
+        ChildOptions options;
+        options.command = {"env", "HOME=" + home_.path().string(),
+                           "WINEPREFIX=" + (home_.path() / "prefix").string()};
+        options.command.insert(options.command.end(), command.begin(), command.end());
+        options.workingDir = dir;
+        options.runAs = NOBODY;
+        options.timeout = std::chrono::minutes(2);
+        return runChild(options);
+    }
+
+    ScratchDir home_;
+    std::string failure_;
+};
+
+TEST_F(WindowsProgram, AReadOnlyOldOutputIsLeftAsItWas) {
+    const UnprivilegedWine user;
+    if (!user.failure().empty()) GTEST_SKIP() << user.failure();
+    dir.write("take.txt", TYPICAL);
+    dir.write("take.dat", "old frames");
+    std::filesystem::permissions(dir.path() / "take.dat", std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::group_read |
+                                                              std::filesystem::perms::others_read);
+    const ChildResult outcome = user.run(dir, {"take.txt"});
+    ASSERT_EQ(outcome.startFailure, "");
+    EXPECT_EQ(outcome.out, report("take.txt", 1));
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err, "sampleconv: cannot create take.dat: Permission denied\r\n");
+    EXPECT_EQ(dir.read("take.dat"), "old frames");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"take.dat", "take.txt"}));
 }
 
 // Texts of the number forms whose last bit is easy to get wrong, arranged
