@@ -75,8 +75,10 @@ class GrowingBlock {
 struct WriteTarget {
     enum class Kind {
         missing, // nothing of that name yet
-        regular, // an ordinary file, which a new file can replace
-        other,   // a directory, a device, a FIFO, or a name that cannot be followed
+        regular, // an ordinary file, which a new file may replace
+        other,   // a directory, a device, a FIFO, a name that cannot be followed,
+                 // or a file that no new file may replace (another user's, in a
+                 // sticky directory)
     };
     std::string path; // the host's name of it (see hostName)
     Kind kind = Kind::other;

@@ -186,6 +186,20 @@ bool readLink(const std::string& path, std::size_t sizeHint, std::string& text) 
     }
 }
 
+// Whether a file of the directory may take the place of `path`, whose
+// status is `info`. In a sticky directory (/tmp) only the owner of the file
+// or of the directory, or root, may rename over it; another user's file that
+// we may write is then written in place, as it always was.
+bool mayBeRenamedOver(const std::string& path, const struct stat& info) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    struct stat folder {};
+    if (::stat(directory.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return true;
+    const uid_t user = ::geteuid();
+    return user == 0 || info.st_uid == user || folder.st_uid == user;
+}
+
 } // namespace
 
 WriteTarget findWriteTarget(std::string_view name) {
@@ -198,8 +212,9 @@ WriteTarget findWriteTarget(std::string_view name) {
             return target;
         }
         if (!S_ISLNK(info.st_mode)) {
-            target.kind =
-                S_ISREG(info.st_mode) ? WriteTarget::Kind::regular : WriteTarget::Kind::other;
+            target.kind = S_ISREG(info.st_mode) && mayBeRenamedOver(target.path, info)
+                              ? WriteTarget::Kind::regular
+                              : WriteTarget::Kind::other;
             return target;
         }
         std::string text;

@@ -229,6 +229,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {NOT_WRITTEN, KEPT, KEPT}}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// In a sticky directory (as /tmp is) only the owner of a file or of the
+// directory may rename over it; another user's output that we may write is
+// written in place, as it always was, instead of failing the run.
+TEST(ReplacingTheOutput, WritesAnotherUsersOutputInAStickyDirectoryInPlace) {
+    SKIP_UNLESS_NATIVE();
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to lay another user's file";
+    ScratchDir dir;
+    ScratchDir bin;
+    layFiles(dir.path(), {{"take.txt", TEXT}, {"take.dat", OLD}});
+    const auto everyone = fs::perms::all;
+    fs::permissions(dir.path(), everyone | fs::perms::sticky_bit);
+    fs::permissions(dir.path() / "take.dat", everyone & ~fs::perms::owner_exec &
+                                                 ~fs::perms::group_exec & ~fs::perms::others_exec);
+    const std::set<std::string> expectedFiles = filesIn(dir.path());
+
+    const ChildResult run = runUnprivileged(dir, bin, {"take.txt"});
+    SKIP_IF_NOT_STARTED(run);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(holds(dir.path() / "take.dat", FRAMES));
+    EXPECT_EQ(filesIn(dir.path()), expectedFiles);
+}
+
 // The output is a new file: it takes the old one's mode, owner and group,
 // while a hard link to the old file keeps the old bytes.
 TEST(ReplacingTheOutput, MakesANewFileWithTheOldOnesOwnerAndMode) {
