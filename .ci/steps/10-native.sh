@@ -2,7 +2,7 @@
 # it: the packages it lists, the workflow, then the example.
 set -euo pipefail
 source .ci/lib.sh
-need cmake g++ make libgtest-dev groff-base dpkg-dev sox
+need cmake g++ make libfast-float-dev libgtest-dev groff-base dpkg-dev sox
 cmake --workflow --preset default
 
 # The README's second command, as written there.

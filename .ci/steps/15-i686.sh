@@ -12,7 +12,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     ${SUDO:-} dpkg --add-architecture i386
     ${SUDO:-} apt-get update -qq
 fi
-need cmake g++ g++-multilib make libgtest-dev:i386 groff-base
+need cmake g++ g++-multilib make libfast-float-dev libgtest-dev:i386 groff-base
 
 cmake --preset linux-i686
 cmake --build --preset linux-i686

@@ -3,5 +3,5 @@
 # that met it.
 set -euo pipefail
 source .ci/lib.sh
-need cmake g++ make libgtest-dev sox
+need cmake g++ make libfast-float-dev libgtest-dev sox
 cmake --workflow --preset asan

@@ -5,7 +5,7 @@
 set -euo pipefail
 source .ci/lib.sh
 clang=$(clang_version)
-need cmake make "clang-$clang" "clang-tidy-$clang" cppcheck python3 libgtest-dev libbenchmark-dev
+need cmake make libfast-float-dev "clang-$clang" "clang-tidy-$clang" cppcheck python3 libgtest-dev libbenchmark-dev
 build=build/static
 cmake --preset static >/dev/null
 # Every source, once, as the compile database lists it.

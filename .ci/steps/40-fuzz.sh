@@ -5,7 +5,7 @@
 set -euo pipefail
 source .ci/lib.sh
 clang=$(clang_version)
-need cmake make "clang-$clang" "libclang-rt-$clang-dev"
+need cmake make libfast-float-dev "clang-$clang" "libclang-rt-$clang-dev"
 cmake --preset fuzz
 cmake --build --preset fuzz
 seconds=${FUZZ_SECONDS:-60}

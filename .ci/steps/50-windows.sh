@@ -11,7 +11,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 # groff-base renders the manual page as text for the zip; dpkg-dev and sox
 # are for the native build's package and recipe tests, should it be made here.
-need cmake g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 groff-base dpkg-dev sox
+need cmake g++ make libfast-float-dev libgtest-dev g++-mingw-w64-i686 wine wine32:i386 groff-base dpkg-dev sox
 
 if [ ! -x build/default/tests/windows/windows_tests ]; then
     cmake --preset default

@@ -6,7 +6,7 @@ source .ci/lib.sh
 # dpkg-dev gives dpkg-shlibdeps (the package's Depends), groff-base renders
 # the manual page, sox is for the recipe tests that the default preset
 # configures, unzip lists the zip, wine runs the program in it.
-need cmake g++ make libgtest-dev dpkg-dev groff-base sox lintian unzip wine wine32:i386
+need cmake g++ make libfast-float-dev libgtest-dev dpkg-dev groff-base sox lintian unzip wine wine32:i386
 
 # Configured again so that a dpkg-shlibdeps installed just now is found.
 cmake --preset default

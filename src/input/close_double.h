@@ -8,8 +8,8 @@
 #include <bit>
 #include <cstdint>
 
-// The powers of ten closeDouble() takes: 5^27 is the largest power of five
-// below 2^63, which the exact conversion after it needs.
+// The powers of ten closeDouble() takes; a text beyond them goes to the
+// exact conversion without a guess.
 inline constexpr int CLOSE_EXPONENT_MAX = 27;
 
 // The doubles nearest to 10^-k.

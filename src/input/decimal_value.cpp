@@ -1,11 +1,14 @@
 // The floating form of a field text, correctly rounded to double precision.
-// The syntax is read here in one pass; only texts that the exact fast paths
-// cannot take go to std::from_chars. Nothing depends on the locale.
+// The syntax is read here in one pass; only the texts that the exact fast
+// paths cannot take go to a library: decimal ones to fast_float, compiled
+// into the program, hexadecimal ones to std::from_chars. Nothing depends on
+// the locale.
 #include "input/digit_run.h"
 #include "input/exact_decimal.h"
-#include "input/nearest_double.h"
 #include "input/normal_double.h"
 #include "input/number_value.h"
+
+#include <fast_float/fast_float.h>
 
 #include <algorithm>
 #include <array>
@@ -89,14 +92,21 @@ const char* readExponent(const char* p, const char* end, int& exponent) {
     return p;
 }
 
-// The magnitude by from_chars, or nothing when it rounds to zero or to
-// infinity: from_chars then leaves the value unset, and which of the two it
-// is follows from the exponent of the leading digit.
-std::optional<double> convertWithLibrary(const char* begin, const char* end,
-                                         std::chars_format format) {
+// The magnitude of a hexadecimal text by from_chars, or nothing when it
+// rounds to zero or to infinity: from_chars then leaves the value unset, and
+// which of the two it is follows from the exponent of the leading digit.
+std::optional<double> hexadecimalByLibrary(const char* begin, const char* end) {
     double magnitude = 0.0;
-    const auto result = std::from_chars(begin, end, magnitude, format);
+    const auto result = std::from_chars(begin, end, magnitude, std::chars_format::hex);
     if (result.ec == std::errc::result_out_of_range) return std::nullopt;
+    return magnitude;
+}
+
+// The magnitude of a decimal text of at least one digit, correctly rounded
+// by fast_float, which gives zero or infinity beyond the range itself.
+double decimalByLibrary(const char* begin, const char* end) {
+    double magnitude = 0.0;
+    fast_float::from_chars(begin, end, magnitude);
     return magnitude;
 }
 
@@ -124,31 +134,9 @@ double number_value_detail::decimalOfRun(const char* const begin, const DigitRun
 
     double close = 0;
     if (settlingGuess<Target>(mantissa, scale, close)) return withSign(negative, close);
-    // This path takes every text that libstdc++'s own quick path would take:
-    // on 32-bit x86 that library path runs on the x87 unit and rounds twice,
-    // so the condition must not be narrowed.
     if (allKept && isExactDecimal(mantissa, scale))
         return withSign(negative, exactDecimal(mantissa, scale));
-    // A small mantissa takes powers beyond 10^22 exactly: with the surplus
-    // moved into it, one multiplication by 10^22 rounds the value once.
-    if (ROUNDS_ONCE && allKept && scale > EXACT_POWER_MAX && mantissa <= EXACT_INTEGER_MAX) {
-        std::uint64_t shifted = mantissa;
-        int rest = scale;
-        while (rest > EXACT_POWER_MAX && shifted <= EXACT_INTEGER_MAX / 10) {
-            shifted *= 10;
-            --rest;
-        }
-        if (rest == EXACT_POWER_MAX)
-            return withSign(negative,
-                            static_cast<double>(shifted) * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX]);
-    }
-    // The cut digits only narrow the value down to a range.
-    if (const std::optional<double> nearest = nearestDouble(mantissa, scale, !allKept))
-        return withSign(negative, *nearest);
-    if (const std::optional<double> magnitude =
-            convertWithLibrary(begin, numberEnd, std::chars_format::general))
-        return withSign(negative, *magnitude);
-    return beyondRange(negative, digit_run_detail::decimalLength(mantissa) - 1 + scale);
+    return withSign(negative, decimalByLibrary(begin, numberEnd));
 }
 
 template double number_value_detail::decimalOfRun<double>(const char*, const DigitRun<char>&,
@@ -225,8 +213,7 @@ double hexNumber(const char* p, const char* end, bool negative) {
     // digits as the bit width of the mantissa says.
     const int keptDigits = std::min(significantDigits, HEX_DIGITS_KEPT);
     const int leadingBit = static_cast<int>(std::bit_width(mantissa)) - 1 - 4 * (keptDigits - 1);
-    if (const std::optional<double> magnitude =
-            convertWithLibrary(begin, numberEnd, std::chars_format::hex))
+    if (const std::optional<double> magnitude = hexadecimalByLibrary(begin, numberEnd))
         return withSign(negative, *magnitude);
     return beyondRange(negative, 4 * (significantDigits - 1) + leadingBit + scale);
 }

@@ -42,13 +42,16 @@ root_doc=$scratch/root/usr/share/doc/sampleconv
 program=$scratch/root/usr/bin/sampleconv
 [ -x "$program" ] || fail "the installed $program is not executable"
 
-# The copyright file carries LICENSE: its copyright line and its terms.
+# The copyright file carries LICENSE: its copyright line and its terms, in
+# the paragraph that ends at the first empty line. Then it names fast_float,
+# which the program compiles in.
 copyright=$root_doc/copyright
 holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
 grep -qx "Copyright: $holder" "$copyright" || fail "$copyright does not name '$holder'"
 cmp -s <(sed '1,/^Copyright (c) /d' "$source/LICENSE" | sed '1{/^$/d}') \
-    <(sed '1,/^License: Expat$/d; s/^ //; s/^\.$//' "$copyright") ||
+    <(sed '1,/^License: Expat$/d; /^$/,$d; s/^ //; s/^\.$//' "$copyright") ||
     fail "$copyright does not carry the terms of $source/LICENSE"
+grep -qx 'Files: fast_float/\*' "$copyright" || fail "$copyright does not name fast_float"
 
 # The changelog's latest entry is this version, signed by the maintainer.
 changelog=$(gzip -dc "$root_doc/changelog.gz")

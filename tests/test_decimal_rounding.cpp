@@ -1,13 +1,11 @@
-// The exact decimal conversion and the close guess before it: the 128-bit
-// steps, the ties to break to even, and long texts cut right beside the
-// midpoints between two doubles or two singles, where a conversion that
-// trusts its guess too far or mishandles the cut digits gives the wrong
-// neighbour.
+// The decimal texts that the exact small-exponent path cannot take, and the
+// close guess before it: the ties to break to even, and long texts cut right
+// beside the midpoints between two doubles or two singles, where a
+// conversion that trusts its guess too far or mishandles the cut digits
+// gives the wrong neighbour.
 #include "field_text_of.h"
 #include "input/field_reader.h"
-#include "input/nearest_double.h"
 #include "input/number_value.h"
-#include "input/wide_integer.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,35 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-TEST(WideInteger, ProductShiftAndComparisonAsByHalves) {
-    std::mt19937_64 random(5);
-    const std::uint64_t EDGES[] = {0, 1, 0xFFFFFFFF, 0x100000000, ~std::uint64_t{0}};
-    for (int round = 0; round < 100000; ++round) {
-        const std::uint64_t a = round < 25 ? EDGES[round % 5] : random();
-        const std::uint64_t b = round < 25 ? EDGES[round / 5] : random() >> (random() % 64);
-        const WideInteger product = wideProduct(a, b);
-        const WideInteger halves = wide_integer_detail::productByHalves(a, b);
-        ASSERT_EQ(product.high, halves.high) << a << " " << b;
-        ASSERT_EQ(product.low, halves.low) << a << " " << b;
-        // Shifting the product of b by a power of two equals the product
-        // of b with that power, as far as it fits.
-        const int shift = static_cast<int>(random() % 64);
-        const WideInteger shifted = shiftedLeft(WideInteger{0, b}, shift);
-        const WideInteger byPower = wideProduct(b, std::uint64_t{1} << shift);
-        ASSERT_EQ(compareWide(shifted, byPower), 0) << b << " " << shift;
-        ASSERT_EQ(bitWidth(shifted), b == 0 ? 0 : static_cast<int>(std::bit_width(b)) + shift);
-    }
-    EXPECT_EQ(compareWide({1, 0}, {0, ~std::uint64_t{0}}), 1);
-    EXPECT_EQ(compareWide({0, 5}, {0, 6}), -1);
-    EXPECT_EQ(bitWidth(shiftedLeft({0, 1}, 127)), 128);
-}
 
 std::uint64_t bitsOf(double value) {
     return std::bit_cast<std::uint64_t>(value);
@@ -62,64 +36,59 @@ double referenceValue(const std::string& text) {
 #endif
 }
 
-TEST(NearestDouble, BreaksTiesToEvenAndCrossesPowersOfTwo) {
-    struct Case {
-        std::uint64_t digits = 0;
-        int exponent = 0;
-        double expected = 0;
-    };
-    const Case cases[] = {
-        // 2^53 + 1 lies halfway between 2^53 and 2^53 + 2: even is 2^53.
-        {9007199254740993, 0, 9007199254740992.0},
-        // 2^53 + 3 lies halfway between 2^53 + 2 (odd) and 2^53 + 4 (even).
-        {9007199254740995, 0, 9007199254740996.0},
-        // 2^53 - 1/2 lies halfway between 2^53 - 1 and 2^53, above the
-        // step change of the last place.
-        {90071992547409915, -1, 9007199254740992.0},
-        // Just above and below it, each to its own neighbour.
-        {900719925474099151, -2, 9007199254740992.0},
-        {900719925474099149, -2, 9007199254740991.0},
-        // 2^54 + 2 is halfway between 2^54 and 2^54 + 4: even is 2^54.
-        {18014398509481986, 0, 18014398509481984.0},
-        // Exact doubles at both ends of the exponents taken.
-        {5, -27, 5e-27},
-        {1, 27, 1e27},
-        {9999999999999999999u, -27, 9.999999999999999999e-9},
-        {9999999999999999999u, 27, 9.999999999999999999e45},
-    };
-    for (const Case& c : cases) {
-        const std::optional<double> value = nearestDouble(c.digits, c.exponent, false);
-        ASSERT_TRUE(value.has_value()) << c.digits << "e" << c.exponent;
-        EXPECT_EQ(bitsOf(*value), bitsOf(c.expected)) << c.digits << "e" << c.exponent;
+struct RoundingCase {
+    const char* text;
+    double expected;
+};
+
+void expectValues(const RoundingCase* begin, const RoundingCase* end) {
+    for (const RoundingCase* c = begin; c != end; ++c) {
+        const double value = FieldReader::decimalValue(fieldOf(c->text));
+        EXPECT_EQ(bitsOf(value), bitsOf(c->expected))
+            << "text \"" << c->text << "\": got " << std::hexfloat << value << ", expected "
+            << c->expected;
     }
-    EXPECT_FALSE(nearestDouble(0, 0, false));
-    EXPECT_FALSE(nearestDouble(1, 28, false));
-    EXPECT_FALSE(nearestDouble(1, -28, false));
 }
 
-TEST(NearestDouble, GivesNoValueForACutNumberThatAMidpointSplits) {
-    // The midpoint 2^53 + 1 between 2^53 and 2^53 + 2, against cut numbers
-    // whose range runs from their digits up to one unit more.
-    struct Case {
-        std::uint64_t digits = 0;
-        int exponent = 0;
-        std::optional<double> expected;
+TEST(DecimalRounding, BreaksTiesToEvenAndCrossesPowersOfTwo) {
+    const RoundingCase cases[] = {
+        // 2^53 + 1 lies halfway between 2^53 and 2^53 + 2: even is 2^53.
+        {"9007199254740993", 9007199254740992.0},
+        // 2^53 + 3 lies halfway between 2^53 + 2 (odd) and 2^53 + 4 (even).
+        {"9007199254740995", 9007199254740996.0},
+        // 2^53 - 1/2 lies halfway between 2^53 - 1 and 2^53, above the
+        // step change of the last place.
+        {"90071992547409915e-1", 9007199254740992.0},
+        // Just above and below it, each to its own neighbour.
+        {"900719925474099151e-2", 9007199254740992.0},
+        {"900719925474099149e-2", 9007199254740991.0},
+        // 2^54 + 2 is halfway between 2^54 and 2^54 + 4: even is 2^54.
+        {"18014398509481986", 18014398509481984.0},
+        // Powers of ten beyond the exact ones, and nineteen digits with them.
+        {"5e-27", 5e-27},
+        {"1e27", 1e27},
+        {"9999999999999999999e-27", 9.999999999999999999e-9},
+        {"9999999999999999999e27", 9.999999999999999999e45},
     };
-    const Case cases[] = {
-        {9007199254740992500u, -3, 9007199254740992.0}, // wholly below
-        {9007199254740992999u, -3, 9007199254740992.0}, // ends at it, which is left out
-        {9007199254740993000u, -3, std::nullopt},       // begins at it: a tie or above
-        {9007199254740993001u, -3, 9007199254740994.0}, // wholly above
-        {900719925474099, 1, std::nullopt},             // across it
-        {9007199254740993, 0, std::nullopt},            // 2^53 + 1 and more digits
+    expectValues(std::begin(cases), std::end(cases));
+}
+
+// Texts of more than nineteen significant digits whose kept digits are the
+// same and whose cut digits alone put them below, on or above the midpoint
+// 2^53 + 1 between 2^53 and 2^53 + 2, or 2^53 + 3 between 2^53 + 2 and
+// 2^53 + 4.
+TEST(DecimalRounding, CutDigitsDecideBesideAMidpoint) {
+    const RoundingCase cases[] = {
+        {"9007199254740992.5009", 9007199254740992.0},
+        {"9007199254740992.9999", 9007199254740992.0},
+        {"9007199254740993.0000", 9007199254740992.0}, // the tie itself
+        {"9007199254740993.0001", 9007199254740994.0},
+        {"9007199254740993.0010", 9007199254740994.0},
+        {"90071992547409930000000000001e-13", 9007199254740994.0},
+        {"9007199254740994.9999", 9007199254740994.0},
+        {"9007199254740995.0000", 9007199254740996.0},
     };
-    for (const Case& c : cases) {
-        const std::optional<double> value = nearestDouble(c.digits, c.exponent, true);
-        ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.digits << "e" << c.exponent;
-        if (value) {
-            EXPECT_EQ(bitsOf(*value), bitsOf(*c.expected)) << c.digits << "e" << c.exponent;
-        }
-    }
+    expectValues(std::begin(cases), std::end(cases));
 }
 
 // The decimal digits of odd * factor^count, for a factor of 2 or 5: the
@@ -197,7 +166,7 @@ Midpoint randomMidpoint(std::mt19937_64& random, int bits, bool small, int count
     return midpoint;
 }
 
-TEST(NearestDouble, RoundsTextsBesideMidpointsAsTheExactReference) {
+TEST(DecimalRounding, RoundsTextsBesideMidpointsAsTheExactReference) {
     std::mt19937_64 random(31);
     int mismatches = 0;
     for (int round = 0; round < 40000 && mismatches < 10; ++round) {
@@ -241,7 +210,7 @@ TEST(CloseDouble, SettlesASingleOnlyAwayFromItsMidpoints) {
 // Texts right beside the midpoints between two singles, as a sample's
 // channel is converted, with an exponent and without: its single must be
 // that of the nearest double.
-TEST(NearestDouble, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble) {
+TEST(DecimalRounding, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble) {
     std::mt19937_64 random(37);
     int mismatches = 0;
     for (int round = 0; round < 40000 && mismatches < 10; ++round) {
