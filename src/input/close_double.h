@@ -12,7 +12,8 @@
 // exact conversion without a guess.
 inline constexpr int CLOSE_EXPONENT_MAX = 27;
 
-// The doubles nearest to 10^-k.
+// The doubles nearest to 10^-k. Beyond 10^0 none of them is exact, so no
+// product of exact powers makes them: they are written out.
 inline constexpr double INVERSE_POWERS_OF_TEN[CLOSE_EXPONENT_MAX + 1] = {
     1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,
     1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19,

@@ -30,20 +30,20 @@ template <typename Byte> struct DigitRun {
 
 namespace digit_run_detail {
 
-// 10^0 to 10^19, every power of ten below 2^64.
-inline constexpr auto POWERS_OF_TEN = powersOf<10, MANTISSA_DIGITS_EXACT + 1>();
+// Every power of ten a mantissa meets is in the table.
+static_assert(MANTISSA_DIGITS_EXACT <= INTEGER_POWER_OF_TEN_MAX);
 
-// Below POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count], a mantissa takes
+// Below INTEGER_POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count], a mantissa takes
 // `count` more digits and keeps at most MANTISSA_DIGITS_EXACT significant.
 inline bool takesAll(std::uint64_t mantissa, int count) {
-    return mantissa < POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count];
+    return mantissa < INTEGER_POWERS_OF_TEN[MANTISSA_DIGITS_EXACT - count];
 }
 
 // How many decimal digits a nonzero mantissa of at least `atLeast` digits
 // has.
 inline int decimalLength(std::uint64_t mantissa, int atLeast = 1) {
     int length = atLeast;
-    while (length < MANTISSA_DIGITS_EXACT && mantissa >= POWERS_OF_TEN[length])
+    while (length < MANTISSA_DIGITS_EXACT && mantissa >= INTEGER_POWERS_OF_TEN[length])
         ++length;
     return length;
 }
@@ -65,12 +65,12 @@ template <int WIDTH> std::uint64_t valueOfDigits(const void* bytes, int count) {
 template <int WIDTH, typename Byte>
 inline void addStep(const Byte* p, int count, std::uint64_t& mantissa, int& cutDigits) {
     if (takesAll(mantissa, count)) {
-        mantissa = mantissa * POWERS_OF_TEN[count] + valueOfDigits<WIDTH>(p, count);
+        mantissa = mantissa * INTEGER_POWERS_OF_TEN[count] + valueOfDigits<WIDTH>(p, count);
         return;
     }
     const int room =
         MANTISSA_DIGITS_EXACT - decimalLength(mantissa, MANTISSA_DIGITS_EXACT - count + 1);
-    mantissa = mantissa * POWERS_OF_TEN[room] + valueOfDigits<WIDTH>(p, room);
+    mantissa = mantissa * INTEGER_POWERS_OF_TEN[room] + valueOfDigits<WIDTH>(p, room);
     cutDigits += count - room;
 }
 

@@ -95,7 +95,7 @@ namespace eight_digits_detail {
 // is the multiple, exactly.
 constexpr std::array<std::uint64_t, 17> makeInversesOfFive() {
     std::array<std::uint64_t, 17> inverses{};
-    const auto powers = powersOf<5, 17>();
+    const auto powers = powersOf<std::uint64_t, 17>(5);
     for (std::size_t k = 0; k < inverses.size(); ++k) {
         // Newton's step doubles the bits that are right, from three.
         std::uint64_t x = powers[k];
@@ -110,9 +110,8 @@ inline constexpr std::array<std::uint64_t, 17> INVERSES_OF_FIVE = makeInversesOf
 
 // Sixteen as two steps of eight, also the reference for the wide step.
 inline std::uint64_t digitsValueByHalves(const unsigned char* bytes, int count) {
-    constexpr auto POWERS = powersOf<10, 9>();
     if (count <= 8) return digitsValue(bytes, count);
-    return std::uint64_t{digitsValue(bytes, 8)} * POWERS[count - 8] +
+    return std::uint64_t{digitsValue(bytes, 8)} * INTEGER_POWERS_OF_TEN[count - 8] +
            digitsValue(bytes + 8, count - 8);
 }
 

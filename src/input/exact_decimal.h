@@ -3,13 +3,16 @@
 // multiplication or division of the two is rounded correctly.
 #pragma once
 
+#include "input/integer_powers.h"
+
 #include <cfloat>
 #include <cstdint>
 
-inline constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// 10^22 = 2^22 * 5^22 and 5^22 < 2^53: up to it every power of ten, and
+// every product on the way to it, is an exact double.
 inline constexpr int EXACT_POWER_MAX = 22;
+inline constexpr auto EXACT_POWERS_OF_TEN = powersOf<double, EXACT_POWER_MAX + 1>(10);
+static_assert(EXACT_POWERS_OF_TEN[EXACT_POWER_MAX] == 1e22);
 inline constexpr std::uint64_t EXACT_INTEGER_MAX = std::uint64_t{1} << 53;
 
 // Wider intermediates (x87) would round twice, so the fast path is only

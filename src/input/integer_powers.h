@@ -1,23 +1,28 @@
 // Tables of the powers of a whole number, for the digit and the exact
-// decimal stages.
+// decimal stages: each table is made by the one function below.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-// BASE^0 to BASE^(COUNT - 1), every one of them below 2^64.
-template <std::uint64_t BASE, std::size_t COUNT>
-constexpr std::array<std::uint64_t, COUNT> powersOf() {
-    std::array<std::uint64_t, COUNT> powers{};
-    // Each power is the one before times BASE, so no step goes past the
+// base^0 to base^(COUNT - 1) in the type T, each the one before times base:
+// all of them exact while T holds every one exactly.
+template <typename T, std::size_t COUNT> constexpr std::array<T, COUNT> powersOf(T base) {
+    std::array<T, COUNT> powers{};
+    // Each power is the one before times the base, so no step goes past the
     // last.
-    std::uint64_t power = 1;
+    T power = 1;
     bool first = true;
-    for (std::uint64_t& entry : powers) {
-        if (!first) power *= BASE;
+    for (T& entry : powers) {
+        if (!first) power *= base;
         first = false;
         entry = power;
     }
     return powers;
 }
+
+// 10^0 to 10^19, every power of ten below 2^64.
+inline constexpr int INTEGER_POWER_OF_TEN_MAX = 19;
+inline constexpr auto INTEGER_POWERS_OF_TEN =
+    powersOf<std::uint64_t, INTEGER_POWER_OF_TEN_MAX + 1>(10);
