@@ -52,6 +52,15 @@ inline std::uint32_t digitsValueOfWord(std::uint64_t word, int count) {
     return combine((word ^ 0x3030303030303030) << (8 * (8 - count)));
 }
 
+#if defined(__SSE2__)
+// Each pair of 16-bit lanes combined into one 32-bit lane, the first times
+// WEIGHT plus the second: digits into pairs with 10, pairs into quadruples
+// with 100, quadruples into octuples with 10000.
+template <short WEIGHT> __m128i combinedLanes(__m128i lanes) {
+    return _mm_madd_epi16(lanes, _mm_set_epi16(1, WEIGHT, 1, WEIGHT, 1, WEIGHT, 1, WEIGHT));
+}
+#endif
+
 } // namespace eight_digits_detail
 
 // How many of the eight bytes from `bytes` on, from the first, are digits
@@ -77,10 +86,9 @@ inline std::uint32_t digitsValue(const void* bytes, int count) {
     // Moved up by the missing digits: zeros lead, the bytes after the
     // digits leave the word.
     values = _mm_sll_epi64(values, _mm_cvtsi32_si128(8 * (8 - count)));
-    values = _mm_unpacklo_epi8(values, _mm_setzero_si128());
-    values = _mm_madd_epi16(values, _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10));
-    values = _mm_packs_epi32(values, values);
-    values = _mm_madd_epi16(values, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+    using eight_digits_detail::combinedLanes;
+    values = combinedLanes<10>(_mm_unpacklo_epi8(values, _mm_setzero_si128()));
+    values = combinedLanes<100>(_mm_packs_epi32(values, values));
     const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(values));
     const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(values, 4)));
     return high * 10000 + low;
@@ -133,13 +141,12 @@ inline std::uint64_t digitsValue16(const void* bytes, int count) {
     __m128i values =
         _mm_sub_epi8(_mm_loadu_si128(static_cast<const __m128i*>(bytes)), _mm_set1_epi8('0'));
     values = _mm_and_si128(values, byte_block_detail::placesBelow(count));
-    const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
+    using eight_digits_detail::combinedLanes;
     const __m128i pairs =
-        _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), tens),
-                        _mm_madd_epi16(_mm_unpackhi_epi8(values, _mm_setzero_si128()), tens));
-    const __m128i quadruples = _mm_madd_epi16(pairs, _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
-    const __m128i octuples = _mm_madd_epi16(_mm_packs_epi32(quadruples, quadruples),
-                                            _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+        _mm_packs_epi32(combinedLanes<10>(_mm_unpacklo_epi8(values, _mm_setzero_si128())),
+                        combinedLanes<10>(_mm_unpackhi_epi8(values, _mm_setzero_si128())));
+    const __m128i quadruples = combinedLanes<100>(pairs);
+    const __m128i octuples = combinedLanes<10000>(_mm_packs_epi32(quadruples, quadruples));
     const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(octuples));
     const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(octuples, 4)));
     const std::uint64_t scaled = std::uint64_t{high} * 100000000 + low;
