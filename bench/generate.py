@@ -10,20 +10,59 @@
                fields, commas and tabs
   typical-sox.dat  typical.txt behind the two header lines of sox's text format
 
+and the real forms, 2,000,000 records each of a tone plus noise with a seed
+of their own, so that a sample's sign changes at random from line to line,
+written by the tools' own writers:
+
+  real-numpy.txt   numpy.savetxt with its defaults ("%.18e", spaces)
+  real-pandas.csv  pandas DataFrame.to_csv(header=False, index=False): the
+                   shortest text that reads back as the same double, commas
+  real-sox.txt     sox's text dump of a 16-bit stereo WAV that sox made from
+                   the samples, its two header lines dropped
+  real-logger.csv  "%.6f" with commas, as a logger's CSV
+  real-octave.txt  " %.8e" per value, as Octave's save -ascii
+  real-r.txt       R's write.table form: 15 significant digits, fixed or
+                   scientific, whichever is narrower, spaces
+  typical-noisy.txt  the typical form, "  %.8f" and CR LF, of such a take
+
+Needs numpy and pandas (Debian: python3-numpy python3-pandas) and sox; run
+by a python without them, it runs itself again with Debian's
+/usr/bin/python3 when that one has them.
+
 Usage: generate.py [DIR]   (default: build/bench/data under the repository)
+       generate.py --real-forms   (the names of the real forms' files)
 A file that already exists is kept: remove the directory to make them anew.
 """
 
 import math
 import os
 import random
+import subprocess
 import sys
+import tempfile
 
 RATE = 44100
 TYPICAL_RECORDS = 2_500_000
 SMALL_RECORDS = TYPICAL_RECORDS // 10
 TINY_RECORDS = 28
 SEED = 20240611
+REAL_RECORDS = 2_000_000
+# Each real form's own seed, in the order of REAL_FORMS.
+REAL_SEED = SEED + 100
+DEBIAN_PYTHON = "/usr/bin/python3"
+
+
+def writers():
+    """numpy and pandas, from this python or, failing that, from Debian's."""
+    try:
+        import numpy
+        import pandas
+    except ImportError:
+        here = os.path.realpath(sys.executable)
+        if here != os.path.realpath(DEBIAN_PYTHON) and os.access(DEBIAN_PYTHON, os.X_OK):
+            os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON] + sys.argv)
+        sys.exit("generate.py: numpy and pandas are missing (Debian: python3-numpy python3-pandas)")
+    return numpy, pandas
 
 
 def signal(i, rng):
@@ -162,10 +201,124 @@ def write(path, lines):
     os.replace(tmp, path)
 
 
+
+def noisy_take(numpy, seed, count):
+    """The time and two channels of a take: a tone each, buried in noise
+    about as strong, so that the signs of the samples change at random."""
+    rng = numpy.random.RandomState(seed)  # a stream that no numpy changes
+    t = numpy.arange(count) / RATE
+    left = 0.3 * numpy.sin(2 * numpy.pi * 440.0 * t) + rng.normal(0.0, 0.3, count)
+    right = 0.3 * numpy.sin(2 * numpy.pi * 660.0 * t + 1.0) + rng.normal(0.0, 0.3, count)
+    return t, numpy.clip(left, -1.0, 1.0), numpy.clip(right, -1.0, 1.0)
+
+
+def r_number(value):
+    """A number as R's write.table writes it: 15 significant digits, the
+    fixed form when it is no wider than the scientific one."""
+    if value == 0.0:
+        return "0"
+    mantissa, exponent = ("%.14e" % value).split("e")
+    exponent = int(exponent)
+    sign = "-" if mantissa.startswith("-") else ""
+    digits = mantissa.lstrip("-").replace(".", "").rstrip("0")
+    sig = len(digits)
+    decimals = max(0, sig - 1 - exponent)
+    fixed_width = max(1, exponent + 1) + (decimals + 1 if decimals else 0)
+    sci_width = sig + (1 if sig > 1 else 0) + (4 if abs(exponent) < 100 else 5)
+    if fixed_width <= sci_width:
+        if exponent < 0:
+            return sign + "0." + "0" * (-exponent - 1) + digits
+        whole = digits[: exponent + 1].ljust(exponent + 1, "0")
+        rest = digits[exponent + 1 :]
+        return sign + whole + ("." + rest if rest else "")
+    body = digits[0] + ("." + digits[1:] if sig > 1 else "")
+    return "%s%se%s%02d" % (sign, body, "-" if exponent < 0 else "+", abs(exponent))
+
+
+def write_numpy(path, numpy, pandas, take):
+    tmp = path + ".part"
+    numpy.savetxt(tmp, numpy.column_stack(take))
+    os.replace(tmp, path)
+
+
+def write_pandas(path, numpy, pandas, take):
+    tmp = path + ".part"
+    frame = pandas.DataFrame({"time": take[0], "left": take[1], "right": take[2]})
+    frame.to_csv(tmp, header=False, index=False)
+    os.replace(tmp, path)
+
+
+def write_sox(path, numpy, pandas, take):
+    """sox makes a 16-bit WAV of the two channels (without dither, so the
+    same bytes every time) and dumps it as text; the two header lines go."""
+    with tempfile.TemporaryDirectory(dir=os.path.dirname(path)) as scratch:
+        samples = os.path.join(scratch, "take.f32")
+        wav = os.path.join(scratch, "take.wav")
+        dump = os.path.join(scratch, "take.dat")
+        numpy.column_stack(take[1:]).astype("<f4").tofile(samples)
+        sox = ["sox", "-V1", "-D"]
+        subprocess.run(
+            sox + ["-t", "f32", "-r", str(RATE), "-c", "2", samples, "-b", "16", wav], check=True
+        )
+        subprocess.run(sox + [wav, dump], check=True)
+        tmp = path + ".part"
+        with open(dump, "rb") as text, open(tmp, "wb") as out:
+            for _ in range(2):
+                if not text.readline().startswith(b";"):
+                    sys.exit("generate.py: sox's text dump has no two header lines")
+            while block := text.read(1 << 20):
+                out.write(block)
+        os.replace(tmp, path)
+
+
+def write_logger(path, numpy, pandas, take):
+    tmp = path + ".part"
+    numpy.savetxt(tmp, numpy.column_stack(take), fmt="%.6f", delimiter=",")
+    os.replace(tmp, path)
+
+
+def write_octave(path, numpy, pandas, take):
+    tmp = path + ".part"
+    numpy.savetxt(tmp, numpy.column_stack(take), fmt=" %.8e", delimiter="")
+    os.replace(tmp, path)
+
+
+def write_r(path, numpy, pandas, take):
+    lines = (
+        "%s %s %s\n" % (r_number(t), r_number(left), r_number(right))
+        for t, left, right in zip(take[0].tolist(), take[1].tolist(), take[2].tolist())
+    )
+    write(path, lines)
+
+
+def write_typical_noisy(path, numpy, pandas, take):
+    lines = (
+        "  %.8f %.8f %.8f\r\n" % row
+        for row in zip(take[0].tolist(), take[1].tolist(), take[2].tolist())
+    )
+    write(path, lines)
+
+
+# Each real form: its file and its writer.
+REAL_FORMS = (
+    ("real-numpy.txt", write_numpy),
+    ("real-pandas.csv", write_pandas),
+    ("real-sox.txt", write_sox),
+    ("real-logger.csv", write_logger),
+    ("real-octave.txt", write_octave),
+    ("real-r.txt", write_r),
+    ("typical-noisy.txt", write_typical_noisy),
+)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     default = os.path.join(os.path.dirname(here), "build", "bench", "data")
+    if sys.argv[1:] == ["--real-forms"]:
+        print("\n".join(name for name, _ in REAL_FORMS))
+        return
     directory = sys.argv[1] if len(sys.argv) > 1 else default
+    numpy, pandas = writers()
     os.makedirs(directory, exist_ok=True)
 
     typical = os.path.join(directory, "typical.txt")
@@ -194,7 +347,13 @@ def main():
                 out.write(block)
         os.replace(tmp, sox)
 
-    for name in ("typical.txt", "small.txt", "tiny.txt", "hard.txt", "typical-sox.dat"):
+    for number, (name, writer) in enumerate(REAL_FORMS):
+        path = os.path.join(directory, name)
+        if not os.path.exists(path):
+            writer(path, numpy, pandas, noisy_take(numpy, REAL_SEED + number, REAL_RECORDS))
+
+    names = ["typical.txt", "small.txt", "tiny.txt", "hard.txt", "typical-sox.dat"]
+    for name in names + [name for name, _ in REAL_FORMS]:
         path = os.path.join(directory, name)
         print("%-16s %12d bytes" % (name, os.path.getsize(path)))
 

@@ -13,6 +13,9 @@ import re
 import statistics
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generate import REAL_FORMS  # noqa: E402  (the one list of the real forms)
+
 MIB = 1024 * 1024
 
 # The limits, each stated once here.
@@ -25,6 +28,18 @@ SLACK_BYTES = 4 * MIB  # peak memory beyond the output held
 LINEAR_RANGE = (8.0, 12.5)
 WINDOWS_TYPICAL_MAX = 1.5  # sampleconv.exe net of start-up / sampleconv
 WINDOWS_HARD_MAX = 2.0
+
+# The targets of issue 22, shown beside the others; a miss is reported but
+# does not fail the run.
+FORM_FLOOR_MAX = 3.0  # sampleconv / floor on each real form
+FORM_REFERENCE_SPEEDUP_MIN = 2.5  # reference / sampleconv on each real form
+TYPICAL_FORM_FLOOR_MAX = 2.0  # sampleconv / floor on typical and typical-noisy
+HARD_FLOOR_GOAL = 6.0  # sampleconv / floor on hard
+WINDOWS_FORM_MAX = 1.5  # sampleconv.exe net of start-up / sampleconv, each form
+
+# The typical form among the real forms, which takes the typical file's
+# limit of the floor.
+TYPICAL_FORMS = ("typical-noisy",)
 
 
 def load_times(*paths):
@@ -63,6 +78,9 @@ def main():
         return os.path.join(data, name)
 
     size = {k: os.path.getsize(data_path(k + ".txt")) for k in ("typical", "hard", "small", "tiny")}
+    forms = [name.split(".")[0] for name, _ in REAL_FORMS]
+    for name, _ in REAL_FORMS:
+        size[name.split(".")[0]] = os.path.getsize(data_path(name))
     measured = {  # command name -> the input it reads
         "sampleconv typical": "typical",
         "sampleconv hard": "hard",
@@ -101,7 +119,7 @@ def main():
         print("|---|---:|---:|---:|---:|")
         for program in ("sampleconv.exe", "floor.exe"):
             start = fastest(program + " tiny")
-            for which in ("tiny", "typical", "hard"):
+            for which in ["tiny", "typical", "hard"] + forms:
                 name = "%s %s" % (program, which)
                 if name not in times:
                     continue
@@ -122,6 +140,38 @@ def main():
         print("Windows rows skipped: %s" % windows_skipped)
 
     failures = []
+
+    # The reference is a yardstick only where it does sampleconv's job: a
+    # form on which its bytes differ fails the run.
+    print()
+    print(
+        "| real form | input MB | sampleconv s | MB/s | floor s | x floor "
+        "| reference s | reference / sampleconv | reference's bytes |"
+    )
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+    for form in forms:
+        t = fastest("sampleconv " + form)
+        floor = fastest("floor " + form)
+        reference = fastest("reference " + form)
+        theirs = data_path(form + "-reference.raw")
+        same = os.path.exists(theirs) and filecmp.cmp(theirs, data_path(form + ".dat"), False)
+        if not same:
+            failures.append("output of reference (%s)" % form)
+        mb = size[form] / 1e6
+        print(
+            "| %s | %.1f | %.4f | %.0f | %.4f | %.2f | %.4f | %.2f | %s |"
+            % (
+                form,
+                mb,
+                t,
+                mb / t,
+                floor,
+                t / floor,
+                reference,
+                reference / t,
+                "same as sampleconv's" if same else "DIFFER from sampleconv's",
+            )
+        )
 
     def check(label, value, ok, goal):
         verdict = "met" if ok else "MISSED"
@@ -170,6 +220,56 @@ def main():
             WINDOWS_HARD_MAX,
         )
 
+    # Issue 22's targets: the same rows, without failing the run.
+    goals_missed = []
+
+    def goal(label, value, ok, target):
+        if not ok:
+            goals_missed.append(label)
+        print("| %s | %.2f | %s | %s |" % (label, value, target, "met" if ok else "not met yet"))
+
+    print()
+    print("| target of issue 22 (a miss does not fail the run) | measured | target | |")
+    print("|---|---:|---|---|")
+    goal(
+        "sampleconv / floor (typical)",
+        typical / fastest("floor typical"),
+        typical / fastest("floor typical") <= TYPICAL_FORM_FLOOR_MAX,
+        "<= %g" % TYPICAL_FORM_FLOOR_MAX,
+    )
+    for form in forms:
+        limit = TYPICAL_FORM_FLOOR_MAX if form in TYPICAL_FORMS else FORM_FLOOR_MAX
+        ratio = fastest("sampleconv " + form) / fastest("floor " + form)
+        goal("sampleconv / floor (%s)" % form, ratio, ratio <= limit, "<= %g" % limit)
+        speedup = fastest("reference " + form) / fastest("sampleconv " + form)
+        goal(
+            "reference / sampleconv (%s)" % form,
+            speedup,
+            speedup >= FORM_REFERENCE_SPEEDUP_MIN,
+            ">= %g" % FORM_REFERENCE_SPEEDUP_MIN,
+        )
+    hard_ratio = hard / fastest("floor hard")
+    hard_target = "<= %g" % HARD_FLOOR_GOAL
+    goal("sampleconv / floor (hard)", hard_ratio, hard_ratio <= HARD_FLOOR_GOAL, hard_target)
+    if windows:
+        for which in ["typical"] + forms:
+            ratio = net["sampleconv.exe " + which] / fastest("sampleconv " + which)
+            goal(
+                "sampleconv.exe net / sampleconv (%s)" % which,
+                ratio,
+                ratio <= WINDOWS_FORM_MAX,
+                "<= %g" % WINDOWS_FORM_MAX,
+            )
+    for form in forms:
+        rss = peak_rss_bytes(os.path.join(results, form + ".time"))
+        out = os.path.getsize(data_path(form + ".dat"))
+        goal(
+            "peak RSS MiB beyond the output (%s)" % form,
+            (rss - out) / MIB,
+            rss <= out + SLACK_BYTES,
+            "<= %d" % (SLACK_BYTES // MIB),
+        )
+
     print()
     print("| for information | measured |")
     print("|---|---:|")
@@ -212,8 +312,11 @@ def main():
     )
     compare("floor (typical)", data_path("typical-floor.raw"), data_path("typical.dat"), False)
     compare("floor (hard)", data_path("hard-floor.raw"), data_path("hard.dat"), False)
+    for form in forms:
+        mine = data_path(form + ".dat")
+        compare("floor (%s)" % form, data_path(form + "-floor.raw"), mine, False)
     if windows:
-        for which in ("typical", "hard"):
+        for which in ["typical", "hard"] + forms:
             compare(
                 "sampleconv.exe (%s)" % which,
                 data_path("win/%s.dat" % which),
@@ -245,10 +348,15 @@ def main():
         )
 
     print()
+    if goals_missed:
+        print("bench: targets of issue 22 not met yet: " + "; ".join(goals_missed))
     if failures:
         print("bench: targets missed: " + "; ".join(failures), file=sys.stderr)
         return 1
-    print("bench: every target met")
+    if goals_missed:
+        print("bench: every target met but those of issue 22 above, which do not fail the run")
+    else:
+        print("bench: every target met, those of issue 22 too")
     return 0
 
 

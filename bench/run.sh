@@ -3,8 +3,12 @@
 # makes the inputs if they are missing, times them beside the numpy path,
 # sox and cat with hyperfine, measures sampleconv's peak memory, and, where
 # mingw-w64 and Wine are at hand, times the Windows program and the Windows
-# floor under Wine. Prints the tables and exits 1 if any target is missed
-# or any output differs from sampleconv's.
+# floor under Wine. The real forms (the files that numpy, pandas, sox and
+# the other writers of generate.py make) are each timed with sampleconv,
+# the floor, the reference and the Windows program, one row per form.
+# Prints the tables and exits 1 if any target is missed or any output
+# differs from sampleconv's; the targets of issue 22 are shown beside the
+# others, and a miss of one of them is reported without failing the run.
 #
 #   bench/run.sh            (from anywhere)
 #
@@ -31,10 +35,15 @@ for count in "$runs" "$rounds"; do
     esac
 done
 windows=${BENCH_WINDOWS:-auto}
-# Debian's numpy lives with Debian's python; a python3 earlier on PATH may
-# not have it.
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
+# Debian's numpy and pandas live with Debian's python; a python3 earlier on
+# PATH may not have them.
+python=
+for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -c 'import numpy, pandas' 2>/dev/null; then
+        python=$candidate
+        break
+    fi
+done
 
 for tool in hyperfine sox /usr/bin/time cmake; do
     command -v "$tool" >/dev/null || {
@@ -42,8 +51,8 @@ for tool in hyperfine sox /usr/bin/time cmake; do
         exit 2
     }
 done
-"$python" -c 'import numpy' 2>/dev/null || {
-    echo "bench: numpy is missing for $python (Debian: python3-numpy)" >&2
+[ -n "$python" ] || {
+    echo "bench: no python3 has numpy and pandas (Debian: python3-numpy python3-pandas)" >&2
     exit 2
 }
 
@@ -99,11 +108,14 @@ fi
 
 "$python" "$root/bench/generate.py" "$data" >/dev/null
 data=$(cd "$data" && pwd)
+mapfile -t forms < <("$python" "$root/bench/generate.py" --real-forms)
+# sampleconv's output is named after the input, cut at its first ".".
+stems=("${forms[@]%%.*}")
 results=$build/results
 mkdir -p "$results"
 # Nothing from an earlier run may stand in for this one's results or outputs.
 rm -rf "${results:?}"/* "$data/win"
-(cd "$data" && rm -f typical.dat small.dat tiny.dat hard.dat ./*.raw)
+(cd "$data" && rm -f typical.dat small.dat tiny.dat hard.dat "${stems[@]/%/.dat}" ./*.raw)
 [ -z "$windows_skip" ] || echo "$windows_skip" >"$results/windows-skipped"
 
 # sampleconv names its output after the input, so each run works in the data
@@ -133,7 +145,7 @@ if [ -z "$windows_skip" ]; then
     # The Windows program writes its outputs in win/, beside links to the
     # inputs, so that they can be compared with the Linux program's.
     mkdir win
-    ln -s ../tiny.txt ../typical.txt ../hard.txt win/
+    ln -s ../tiny.txt ../typical.txt ../hard.txt "${forms[@]/#/../}" win/
     commands+=(
         -n "sampleconv.exe tiny" "wine $exe win/tiny.txt"
         -n "sampleconv.exe typical" "wine $exe win/typical.txt"
@@ -149,6 +161,18 @@ if [ -z "$windows_skip" ]; then
         -n "floor.exe typical" "wine $floor_exe win/typical.txt win/typical-floor.raw"
     )
 fi
+# Each real form: its floor, sampleconv and the reference side by side, and
+# the Windows program beside them.
+for i in "${!forms[@]}"; do
+    form=${forms[$i]}
+    stem=${stems[$i]}
+    commands+=(
+        -n "floor $stem" "$floor $form $stem-floor.raw"
+        -n "sampleconv $stem" "$program $form"
+        -n "reference $stem" "$reference $form $stem-reference.raw"
+    )
+    [ -n "$windows_skip" ] || commands+=(-n "sampleconv.exe $stem" "wine $exe win/$form")
+done
 commands+=(
     -n "cat typical" "cat typical.txt"
     -n "cat hard" "cat hard.txt"
@@ -191,8 +215,8 @@ hyperfine --warmup 1 --runs 3 --style basic \
 
 # Peak resident memory of sampleconv, beside the output it holds; these runs
 # leave the outputs that the others are compared with.
-for input in typical hard; do
-    /usr/bin/time -v "$program" "$input.txt" >/dev/null 2>"$results/$input.time"
+for input in typical.txt hard.txt "${forms[@]}"; do
+    /usr/bin/time -v "$program" "$input" >/dev/null 2>"$results/${input%%.*}.time"
 done
 
 "$python" "$root/bench/report.py" "$results" "$data"
