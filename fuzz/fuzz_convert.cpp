@@ -5,6 +5,7 @@
 
 #include "console_out.h"
 #include "conversion_run.h"
+#include "run_output.h"
 
 #include <array>
 #include <cstdio>
@@ -16,18 +17,6 @@ namespace {
 
 void collect(void* context, std::string_view bytes) {
     static_cast<std::string*>(context)->append(bytes);
-}
-
-std::string readFile(const std::string& path) {
-    std::string bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    std::array<char, 4096> chunk{};
-    std::size_t count = 0;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), file)) != 0)
-        bytes.append(chunk.data(), count);
-    std::fclose(file);
-    return bytes;
 }
 
 bool exists(const std::string& path) {
@@ -68,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(whole.written);
     FUZZ_CHECK(whole.result.records >= 0);
     FUZZ_CHECK(whole.frames.size() == 4 * static_cast<std::size_t>(whole.result.records));
-    FUZZ_CHECK(whole.report ==
-               input + "\r\n " + std::to_string(whole.result.records) + " samples\r\n");
+    FUZZ_CHECK(whole.report == report(input, whole.result.records));
     // A record consumes at least one byte, except the one of an empty file.
     FUZZ_CHECK(static_cast<std::size_t>(whole.result.records) <= size);
 

@@ -1,4 +1,6 @@
 #include "conversion_run.h"
+#include "input/text_input.h"
+#include "run_output.h"
 #include "scratch_dir.h"
 
 #include <filesystem>
@@ -55,7 +57,7 @@ RunResult run(Console& console, const std::vector<std::string>& arguments,
 }
 
 const std::string THREE_RECORDS = "0 0.5 -1\n0 0.25 0.75\n0 1 -1\n";
-const std::string THREE_FRAMES("\x00\x40\x01\x80\x00\x20\xFF\x5F\xFF\x7F\x01\x80", 12);
+const std::string THREE_FRAMES = frames({{16384, -32767}, {8192, 24575}, {32767, -32767}});
 
 TEST(RunBufferLimit, ReachedStopsTheRunAndLeavesTheOutputAlone) {
     for (const bool existing : {false, true}) {
@@ -72,7 +74,7 @@ TEST(RunBufferLimit, ReachedStopsTheRunAndLeavesTheOutputAlone) {
 
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.records, 2);
-        EXPECT_EQ(console.report, "take.txt\r\n 2 samples\r\n");
+        EXPECT_EQ(console.report, report("take.txt", 2));
         EXPECT_NE(console.errors.find("take.dat"), std::string::npos) << console.errors;
         EXPECT_EQ(console.errors.find('\n'), console.errors.size() - 1) << "one line";
         if (existing) {
@@ -135,7 +137,7 @@ TEST(RunOrder, AFailureIsReportedAfterBothLines) {
     Console console;
     const RunResult result = run(console, {"take.txt"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(console.report, "take.txt\r\n 3 samples\r\n");
+    EXPECT_EQ(console.report, report("take.txt", 3));
     ASSERT_NE(console.errors, "");
     EXPECT_EQ(console.both.find('E'), console.both.find_last_not_of('E') + 1)
         << "report pieces and error pieces interleave: " << console.both;
@@ -146,7 +148,8 @@ TEST(RunFetchSize, DoesNotChangeTheRecords) {
     // every kind of fetch boundary across these sizes.
     const std::string text = "0 0.5 -1\r\n0 0.25,0.75\r\r\n0 1 -1\r\n\x1a"
                              "0 0.5 0.5\r\n";
-    for (const std::size_t fetchSize : {1u, 2u, 3u, 5u, 8192u}) {
+    for (const std::size_t fetchSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, FETCH_SIZE}) {
         SCOPED_TRACE("fetch size " + std::to_string(fetchSize));
         ScratchDir dir;
         const WorkingIn here(dir.path());
@@ -156,7 +159,7 @@ TEST(RunFetchSize, DoesNotChangeTheRecords) {
         settings.fetchSize = fetchSize;
         const RunResult result = run(console, {"take.txt"}, settings);
         EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_EQ(console.report, "take.txt\r\n 3 samples\r\n");
+        EXPECT_EQ(console.report, report("take.txt", 3));
         EXPECT_EQ(dir.read("take.dat"), THREE_FRAMES);
     }
 }

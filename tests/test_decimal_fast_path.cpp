@@ -1,14 +1,13 @@
 // The quick conversions of short decimal texts must round exactly as a
 // correctly rounding library conversion does, and hexadecimal texts exactly;
 // a large set of generated texts keeps them honest.
+#include "conversion_checks.h"
 #include "exact_hexadecimal.h"
 #include "field_text_of.h"
 #include "input/field_reader.h"
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -52,24 +51,6 @@ std::string generatedText(std::mt19937_64& random) {
     return text;
 }
 
-// The correctly rounded value of a whole decimal text, false when the text
-// is not one number. libstdc++'s from_chars is exact on x86-64, but its
-// 32-bit x86 build multiplies in its quick path on the x87 unit and rounds
-// twice ("10723096153e14" comes out one unit low), so there glibc's strtod,
-// which is exact on both, is the reference.
-bool referenceValue(const std::string& text, double& value) {
-#if defined(__i386__)
-    char* stop = nullptr;
-    value = std::strtod(text.c_str(), &stop);
-    return stop == text.c_str() + text.size();
-#else
-    // from_chars takes no leading "+".
-    const std::size_t skip = text[0] == '+' ? 1 : 0;
-    const auto result = std::from_chars(text.data() + skip, text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-#endif
-}
-
 // A hexadecimal text of 1 to 18 significant digits, a "." anywhere and a
 // binary exponent that reaches both ends of the range and beyond, or one
 // that puts the leading digit among the subnormals.
@@ -94,18 +75,13 @@ std::string generatedHexText(std::mt19937_64& random) {
 
 TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
     std::mt19937_64 random(20240611);
-    int mismatches = 0;
-    for (int i = 0; i < 400000 && mismatches < 10; ++i) {
+    Mismatches mismatches;
+    for (int i = 0; i < 400000 && mismatches.fewEnough(); ++i) {
         const std::string text = generatedText(random);
-        double expected = 0.0;
-        ASSERT_TRUE(referenceValue(text, expected)) << text;
-
+        const std::optional<double> expected = referenceValue(text);
+        ASSERT_TRUE(expected.has_value()) << text;
         const double value = FieldReader::decimalValue(fieldOf(text));
-        if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(expected)) {
-            ++mismatches;
-            ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
-                          << ", expected " << expected;
-        }
+        EXPECT_TRUE(mismatches(sameBits(text, value, *expected)));
     }
 }
 
@@ -116,17 +92,12 @@ TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
 // from_chars, so that library would be checked against itself.
 TEST(DecimalFastPath, RoundsGeneratedHexadecimalTextsExactly) {
     std::mt19937_64 random(19700101);
-    int mismatches = 0;
-    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+    Mismatches mismatches;
+    for (int i = 0; i < 200000 && mismatches.fewEnough(); ++i) {
         const std::string text = generatedHexText(random);
         const std::optional<std::uint64_t> expected = reference::hexadecimalBits(text.c_str());
         ASSERT_TRUE(expected.has_value()) << text;
-
         const double value = FieldReader::decimalValue(fieldOf(text));
-        if (std::bit_cast<std::uint64_t>(value) != *expected) {
-            ++mismatches;
-            ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
-                          << ", expected " << std::bit_cast<double>(*expected);
-        }
+        EXPECT_TRUE(mismatches(sameBits(text, value, std::bit_cast<double>(*expected))));
     }
 }

@@ -1,7 +1,7 @@
+#include "conversion_checks.h"
 #include "field_text_of.h"
 #include "input/field_reader.h"
 
-#include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
@@ -9,10 +9,6 @@
 #include <string_view>
 
 namespace {
-
-std::uint64_t bitsOf(double value) {
-    return std::bit_cast<std::uint64_t>(value);
-}
 
 struct DecimalCase {
     std::string text;
@@ -23,10 +19,7 @@ struct DecimalCase {
 void expectValues(const DecimalCase* begin, const DecimalCase* end) {
     for (const DecimalCase* c = begin; c != end; ++c) {
         ASSERT_LE(c->text.size(), FIELD_MAX) << c->text;
-        const double value = FieldReader::decimalValue(fieldOf(c->text));
-        EXPECT_EQ(bitsOf(value), bitsOf(c->expected))
-            << "text \"" << c->text << "\": got " << std::hexfloat << value << ", expected "
-            << c->expected;
+        EXPECT_TRUE(sameBits(c->text, FieldReader::decimalValue(fieldOf(c->text)), c->expected));
     }
 }
 

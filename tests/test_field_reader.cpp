@@ -1,9 +1,10 @@
+#include "conversion_checks.h"
 #include "frame.h"
 #include "input/field_reader.h"
 #include "record_cases.h"
+#include "record_loop.h"
 #include "scratch_dir.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,16 +34,12 @@ class ReaderOver {
     FieldReader reader_;
 };
 
-// Reads the text the way the conversion run does: whole records until the
-// end test, each turned into its frame.
+// The frames of the records the run reads from the text.
 std::vector<std::array<int, 2>> readFrames(std::string_view text, std::size_t fetchSize) {
-    ReaderOver over(text, fetchSize);
+    const ScratchDir dir;
     std::vector<std::array<int, 2>> frames;
-    while (!over.input().atEnd() && frames.size() < 100000) {
-        over.reader().beginRecord(over.input());
-        const FieldReader::Channels channels = over.reader().readChannels();
+    for (const FieldReader::Channels& channels : readRecords(dir.write("in.txt", text), fetchSize))
         frames.push_back({encodeChannel(channels.first), encodeChannel(channels.second)});
-    }
     return frames;
 }
 
@@ -172,8 +169,8 @@ TEST(FieldReader, AnUnboundReaderYieldsZeros) {
     FieldReader reader;
     reader.beginRecord(closed);
     EXPECT_EQ(reader.nextField().length, 0u);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(reader.readDouble()), 0u);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(reader.readSingle()), 0u);
+    EXPECT_EQ(bitsOf(reader.readDouble()), 0u);
+    EXPECT_EQ(bitsOf(reader.readSingle()), 0u);
 }
 
 struct ValueCase {
@@ -227,13 +224,9 @@ TEST(FieldReader, ChoosesTheConversionByTheFieldText) {
             ReaderOver over(c.field);
             FieldReader& reader = over.reader();
             if (target == 0) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(reader.readDouble()),
-                          std::bit_cast<std::uint64_t>(c.asDouble))
-                    << c.field;
+                EXPECT_EQ(bitsOf(reader.readDouble()), bitsOf(c.asDouble)) << c.field;
             } else {
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(reader.readSingle()),
-                          std::bit_cast<std::uint32_t>(c.asSingle))
-                    << c.field;
+                EXPECT_EQ(bitsOf(reader.readSingle()), bitsOf(c.asSingle)) << c.field;
             }
         }
     }
@@ -256,25 +249,18 @@ TEST(FieldReader, KeepsTheSignOfZeroAsTheTextSaysIt) {
 TEST(FieldReader, APlainNanReachesSinglePrecisionAsTheNegativeQuietNan) {
     ReaderOver over("nan.  +nan(1)e -NaN.");
     FieldReader& reader = over.reader();
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(reader.readDouble()), 0xFFF8000000000000u);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(reader.readSingle()), 0xFFC00000u);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(reader.readSingle()), 0xFFC00000u);
+    EXPECT_EQ(bitsOf(reader.readDouble()), 0xFFF8000000000000u);
+    EXPECT_EQ(bitsOf(reader.readSingle()), 0xFFC00000u);
+    EXPECT_EQ(bitsOf(reader.readSingle()), 0xFFC00000u);
 }
 
-// Reads as the conversion run does: whole records, the leading field read
-// past and two singles.
+// The bits of both channels of every record, as the run reads them.
 std::vector<std::uint32_t> readAsTheRun(const std::string& name, std::size_t fetchSize) {
-    TextInput input(fetchSize);
-    EXPECT_TRUE(input.open(name));
-    FieldReader reader;
     std::vector<std::uint32_t> bits;
-    while (!input.atEnd() && bits.size() < 200000) {
-        reader.beginRecord(input);
-        const FieldReader::Channels channels = reader.readChannels();
-        bits.push_back(std::bit_cast<std::uint32_t>(channels.first));
-        bits.push_back(std::bit_cast<std::uint32_t>(channels.second));
+    for (const FieldReader::Channels& channels : readRecords(name, fetchSize)) {
+        bits.push_back(bitsOf(channels.first));
+        bits.push_back(bitsOf(channels.second));
     }
-    input.close();
     return bits;
 }
 

@@ -66,8 +66,8 @@ struct TextCase {
     std::string delivered;
 };
 
-const std::string text8191(8191, 't');
-const std::string text8192(8192, 't');
+const std::string fetchLess1(FETCH_SIZE - 1, 't');
+const std::string fetch(FETCH_SIZE, 't');
 
 const TextCase textCases[] = {
     {"empty file", ""s, ""s},
@@ -91,9 +91,9 @@ const TextCase textCases[] = {
      "1\x1A\x1A"
      "2"s,
      "1"s},
-    {"CR LF across the 8192-byte fetch", text8191 + "\r\n", text8191 + "\n"},
-    {"CR LF right after the first fetch", text8192 + "\r\n", text8192 + "\n"},
-    {"0x1A opens the second fetch", text8192 + "\x1A" + "tail", text8192},
+    {"CR LF across the first fetch", fetchLess1 + "\r\n", fetchLess1 + "\n"},
+    {"CR LF right after the first fetch", fetch + "\r\n", fetch + "\n"},
+    {"0x1A opens the second fetch", fetch + "\x1A" + "tail", fetch},
     {"byte-order mark is data",
      "\xEF\xBB\xBF"
      "123\r\n"s,

@@ -11,16 +11,6 @@ void layFiles(const std::filesystem::path& dir, const std::vector<FileBytes>& fi
     }
 }
 
-std::string readFile(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error) return {};
-    std::string bytes(size, '\0');
-    std::ifstream(file, std::ios::binary)
-        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 std::set<std::string> filesIn(const std::filesystem::path& dir) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
@@ -28,22 +18,6 @@ std::set<std::string> filesIn(const std::filesystem::path& dir) {
             names.insert(entry.path().lexically_relative(dir).generic_string());
     }
     return names;
-}
-
-std::string frames(std::initializer_list<std::array<int, 2>> samples) {
-    std::string bytes;
-    for (const auto& frame : samples) {
-        for (const int sample : frame) {
-            const auto pattern = static_cast<unsigned>(sample) & 0xFFFFu;
-            bytes.push_back(static_cast<char>(pattern & 0xFFu));
-            bytes.push_back(static_cast<char>(pattern >> 8));
-        }
-    }
-    return bytes;
-}
-
-std::string report(std::string_view inputName, long long records) {
-    return std::string(inputName) + "\r\n " + std::to_string(records) + " samples\r\n";
 }
 
 void expectSuccess(const ChildResult& run) {

@@ -17,9 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string TAKE = "0 0.5 -1\r\n";
-const std::string TAKE_FRAMES = frames({{16384, -32767}});
-
 void expectFailure(const ChildResult& run, const std::string& report, std::string_view named) {
     ASSERT_EQ(run.startFailure, "");
     ASSERT_FALSE(run.timedOut);
@@ -30,7 +27,7 @@ void expectFailure(const ChildResult& run, const std::string& report, std::strin
 
 TEST(OutputCannotBeCreated, WhereADirectoryHasItsName) {
     ScratchDir dir;
-    layFiles(dir.path(), {{"take.txt", TAKE}});
+    layFiles(dir.path(), {{"take.txt", TYPICAL_RECORD}});
     fs::create_directory(dir.path() / "take.dat");
     expectFailure(runSampleconv(dir.path(), {"take.txt"}), report("take.txt", 1), "take.dat");
     EXPECT_TRUE(fs::is_directory(dir.path() / "take.dat"));
@@ -94,7 +91,7 @@ void makeFifo(const fs::path& dir) {
 }
 
 void makeUnreadable(const fs::path& dir) {
-    layFiles(dir, {{"take.txt", TAKE}});
+    layFiles(dir, {{"take.txt", TYPICAL_RECORD}});
     fs::permissions(dir / "take.txt", fs::perms::none);
 }
 
@@ -151,7 +148,7 @@ TEST(OutputCannotBeWritten, OnAFullDevice) {
     SKIP_UNLESS_NATIVE();
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     ScratchDir dir;
-    layFiles(dir.path(), {{"take.txt", TAKE}});
+    layFiles(dir.path(), {{"take.txt", TYPICAL_RECORD}});
     fs::create_symlink("/dev/full", dir.path() / "take.dat");
     const ChildResult run = runSampleconv(dir.path(), {"take.txt"});
     expectFailure(run, report("take.txt", 1), "take.dat");
@@ -222,13 +219,13 @@ TEST(StandardOutputCannotBeWritten, TheRunGoesOnAndSucceeds) {
     for (const StdoutMode mode : {StdoutMode::closed, StdoutMode::brokenPipe}) {
         SCOPED_TRACE(mode == StdoutMode::closed ? "closed" : "a pipe nobody reads");
         ScratchDir dir;
-        layFiles(dir.path(), {{"take.txt", TAKE}});
+        layFiles(dir.path(), {{"take.txt", TYPICAL_RECORD}});
         RunOptions options;
         options.stdoutMode = mode;
         const ChildResult run = runSampleconv(dir.path(), {"take.txt"}, options);
         EXPECT_EQ(run.signal, 0) << "killed by signal " << run.signal;
         expectSuccess(run);
-        EXPECT_EQ(readFile(dir.path() / "take.dat"), TAKE_FRAMES);
+        EXPECT_EQ(readFile(dir.path() / "take.dat"), TYPICAL_FRAME);
     }
 }
 

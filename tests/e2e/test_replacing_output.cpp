@@ -32,8 +32,8 @@ std::string repeated(const std::string& piece, int times) {
 // Frames of some kilobytes, written in one piece, which a limit can stop
 // part-way.
 constexpr int RECORDS = 2000;
-const std::string TEXT = repeated("0 0.5 -1\r\n", RECORDS);
-const std::string FRAMES = repeated(frames({{16384, -32767}}), RECORDS);
+const std::string TEXT = repeated(TYPICAL_RECORD, RECORDS);
+const std::string FRAMES = repeated(TYPICAL_FRAME, RECORDS);
 const std::string OLD = "old frames";
 constexpr std::size_t PART_WAY = 1000;
 

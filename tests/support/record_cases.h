@@ -4,6 +4,8 @@
 // samples 16384, -16384, 8192 and 24575, so every field shows where it went.
 #pragma once
 
+#include "input/text_input.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -16,10 +18,14 @@ struct RecordCase {
 
 namespace record_cases_detail {
 
-// A 0x1A that opens the second fetch of 8192 bytes.
+// A 0x1A that opens the second fetch: eight blanks, then records of twelve
+// bytes up to the end of the first.
+inline constexpr std::size_t RECORDS_BEFORE_CTRL_Z = (FETCH_SIZE - 8) / 12;
+static_assert((FETCH_SIZE - 8) % 12 == 0);
+
 inline std::string ctrlZStartingAFetch() {
     std::string text = std::string(8, ' ');
-    while (text.size() < 8192)
+    for (std::size_t i = 0; i < RECORDS_BEFORE_CTRL_Z; ++i)
         text += "9 0.5 -0.5\r\n";
     return text + "\x1a" + "9 0.25 0.75\r\n";
 }
@@ -63,7 +69,7 @@ inline const std::vector<RecordCase>& recordCases() {
         {"CtrlZRightAfterAField", "9 0.5 -0.5\x1a", {{16384, -16384}}},
         {"CtrlZAloneGivesNoRecord", "\x1a", {}},
         {"CtrlZOpeningALaterFetchAddsNoRecord", ctrlZStartingAFetch(),
-         repeated({16384, -16384}, 682)},
+         repeated({16384, -16384}, RECORDS_BEFORE_CTRL_Z)},
         {"AFieldIsCutAfter67Bytes", std::string(67, '0') + "0.5 -0.5\n", {{16384, -16384}}},
         {"SeventyDigitsAreCutInTwo", std::string(67, '7') + "000 0.5\n", {{0, 16384}}},
         {"NumberForms", "0 5D-1 0x.8\n0 \"-0.25\" 1e0\n", {{16384, 16384}, {-8192, 32767}}},

@@ -5,6 +5,7 @@
 // SAMPLECONV_UNDER_TEST and SAMPLECONV_LAUNCHER, as for the end-to-end cases.
 #include "child_process.h"
 #include "program_under_test.h"
+#include "run_output.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,6 @@
 
 namespace {
 
-std::string report(const std::string& name, int records) {
-    return name + "\r\n " + std::to_string(records) + " samples\r\n";
-}
-
 class WindowsProgram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -36,14 +33,10 @@ class WindowsProgram : public ::testing::Test {
     ScratchDir dir;
 };
 
-// The Overview's typical record and its frame.
-const std::string TYPICAL = "0 0.5 -1\r\n";
-const std::string TYPICAL_FRAME("\x00\x40\x01\x80", 4);
-
 TEST_F(WindowsProgram, UnquotedWildcardGivesTheMatchesJoinedBySpaces) {
-    dir.write("a.txt", TYPICAL);
-    dir.write("b.txt", TYPICAL);
-    dir.write("c.csv", TYPICAL);
+    dir.write("a.txt", TYPICAL_RECORD);
+    dir.write("b.txt", TYPICAL_RECORD);
+    dir.write("c.csv", TYPICAL_RECORD);
     const ChildResult outcome = runSampleconv(dir.path(), {"*.txt"});
     // The runtime's order of the matches is its own; each name comes once.
     const bool aFirst = outcome.out == report("a.txt b.txt", 0);
@@ -91,7 +84,7 @@ TEST_F(WindowsProgram, QuotedBlanksStayInsideOneArgument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const ScratchDir here;
-        here.write(c.file, TYPICAL);
+        here.write(c.file, TYPICAL_RECORD);
         const ChildResult outcome = runSampleconv(here.path(), c.arguments);
         EXPECT_EQ(outcome.out, report(c.echoed, 1));
         EXPECT_EQ(outcome.exitStatus, 0);
@@ -121,7 +114,7 @@ TEST_F(WindowsProgram, CommandLineIsSplitAsTyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const ScratchDir here;
-        here.write(c.file, TYPICAL);
+        here.write(c.file, TYPICAL_RECORD);
         here.write("run.bat", "@Z:" + program + " " + c.arguments + "\r\n");
         ChildOptions prompt;
         prompt.command = programUnderTest().launcher;
@@ -135,7 +128,7 @@ TEST_F(WindowsProgram, CommandLineIsSplitAsTyped) {
 
 TEST_F(WindowsProgram, SlashAndBackslashReachTheSameFile) {
     std::filesystem::create_directories(dir.path() / "sub" / "deeper");
-    dir.write("sub/deeper/take.txt", TYPICAL + "0 1 0.25\n");
+    dir.write("sub/deeper/take.txt", TYPICAL_RECORD + "0 1 0.25\n");
     const std::string frames = TYPICAL_FRAME + std::string("\xff\x7f\x00\x20", 4);
     for (const std::string name :
          {"sub/deeper/take.txt", "sub\\deeper\\take.txt", "sub/deeper\\take.txt"}) {
@@ -150,14 +143,14 @@ TEST_F(WindowsProgram, SlashAndBackslashReachTheSameFile) {
 }
 
 TEST_F(WindowsProgram, LineEndsReachFilesAsExactlyCrLf) {
-    dir.write("take.txt", TYPICAL);
+    dir.write("take.txt", TYPICAL_RECORD);
     const ChildResult success = runSampleconv(dir.path(), {"take.txt"});
     EXPECT_EQ(success.out, "take.txt\r\n 1 samples\r\n");
     EXPECT_EQ(success.err, "");
 
     // An input in a missing directory cannot be opened: the message on
     // standard error ends in the console's CR LF, also untranslated.
-    dir.write("input.txt", TYPICAL);
+    dir.write("input.txt", TYPICAL_RECORD);
     const ChildResult failure = runSampleconv(dir.path(), {"missing\\input.txt"});
     EXPECT_EQ(failure.out, "missing\\input.txt\r\n 0 samples\r\n");
     EXPECT_EQ(failure.exitStatus, 1);
@@ -171,11 +164,10 @@ TEST_F(WindowsProgram, LineEndsReachFilesAsExactlyCrLf) {
 TEST_F(WindowsProgram, CtrlZEndsTheTextAndOutputIsUntranslated) {
     // Frames holding 0x0A, 0x1A and 0x0D bytes must be written unchanged.
     // 10/32767 gives sample 10 (0x000A); 26 and 13 likewise.
-    dir.write("take.txt", std::string("0 0.5 -1\r\n"
-                                      "0 0.00030518509476 0.000793481246\r\n"
-                                      "0 0.00039674062318 0\r\n"
-                                      "\x1a"
-                                      "0 1 1\r\n"));
+    dir.write("take.txt", TYPICAL_RECORD + "0 0.00030518509476 0.000793481246\r\n"
+                                           "0 0.00039674062318 0\r\n"
+                                           "\x1a"
+                                           "0 1 1\r\n");
     const ChildResult outcome = runSampleconv(dir.path(), {"take.txt"});
     EXPECT_EQ(outcome.out, report("take.txt", 3));
     EXPECT_EQ(outcome.exitStatus, 0);
@@ -193,7 +185,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& dir) {
 }
 
 TEST_F(WindowsProgram, AnExistingOutputIsReplacedWhole) {
-    dir.write("take.txt", TYPICAL);
+    dir.write("take.txt", TYPICAL_RECORD);
     dir.write("take.dat", std::string(5000, 'o'));
     const ChildResult outcome = runSampleconv(dir.path(), {"take.txt"});
     EXPECT_EQ(outcome.out, report("take.txt", 1));
@@ -275,7 +267,7 @@ class UnprivilegedWine {
 TEST_F(WindowsProgram, AReadOnlyOldOutputIsLeftAsItWas) {
     const UnprivilegedWine user;
     if (!user.failure().empty()) GTEST_SKIP() << user.failure();
-    dir.write("take.txt", TYPICAL);
+    dir.write("take.txt", TYPICAL_RECORD);
     dir.write("take.dat", "old frames");
     std::filesystem::permissions(dir.path() / "take.dat", std::filesystem::perms::owner_read |
                                                               std::filesystem::perms::group_read |
