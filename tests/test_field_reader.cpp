@@ -179,39 +179,31 @@ struct ValueCase {
     float asSingle;
 };
 
-// Both precisions from the same text: integers of 10 to 18 bytes are rounded
-// once, decimal texts twice (to double, then to single).
+// Both precisions from the same text. A text without a floating mark is an
+// integer, and one of 10 to 18 bytes or in a radix form is rounded once;
+// every other text is decimal and rounded twice (to double, then to
+// single). The forms themselves are the number stage's own tests.
 TEST(FieldReader, ChoosesTheConversionByTheFieldText) {
     const double inf = HUGE_VAL;
     const ValueCase cases[] = {
         {"+7", 7, 7},
+        // A D is stored as an E, but not after an ampersand.
         {"2.5D1", 25, 25},
-        {"1.5.3", 1.5, 1.5f},
-        {"12abc", 12, 12},
-        {"1e", 1, 1},
-        {"&H1F", 31, 31},
-        {"&h1f", 31, 31},
+        {"0x1D", 30, 30},
         {"&HDEAD", 57005, 57005},
-        {"&O17", 15, 15},
-        {"&17", 15, 15},
-        {"&B101", 5, 5},
         {"\" &H10\"", 16, 16},
-        {"&", 0, 0},
-        {"&H", 0, 0},
-        {"&9", 0, 0},
+        // Radix forms of 18 bytes and more stay integers.
         {"&HFFFFFFFFFFFFFFFF", -1, -1},
         {"&H10000000000000001", 1, 1},
+        // Without a floating mark, hexadecimal and words are integers up to
+        // 18 bytes; from 19 bytes on a text is decimal.
         {"0x1F", 0, 0},
-        {"0x1D", 30, 30},
-        {"0x1.8p1", 3, 3},
         {"nan", 0, 0},
         {"Infinity", 0, 0},
         {"Infinite", inf, static_cast<float>(inf)},
         {"1e39", 1e39, static_cast<float>(inf)},
-        {"1e999", inf, static_cast<float>(inf)},
         {"\"1,5\"", 1, 1},
         {"\"ab\"cd", 0, 0},
-        {"12\"3", 12, 12},
         {"123456789", 123456789, 123456792.0f},
         {"9999999999", 9999999999.0, 10000000000.0f},
         {"72057598332895233", 72057598332895232.0, 72057602627862528.0f},
