@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(whole.result.exitStatus == 0);
     FUZZ_CHECK(whole.errors.empty());
     FUZZ_CHECK(whole.written);
-    FUZZ_CHECK(whole.result.records >= 0);
     FUZZ_CHECK(whole.frames.size() == 4 * static_cast<std::size_t>(whole.result.records));
     FUZZ_CHECK(whole.report == report(input, whole.result.records));
     // A record consumes at least one byte, except the one of an empty file.

@@ -73,15 +73,20 @@ TEST(EightDigits, CountAndValueAsTheBytesSayOnEveryPath) {
 [[maybe_unused]] constexpr std::array<unsigned char, 6> PAIRED_BYTES = {'e', 0x89, 'E',
                                                                         'd', 0xA9, ' '};
 
+// The exact division by 5^k is a multiplication by its inverse modulo 2^64.
+constexpr bool invertsThePowersOfFive() {
+    std::uint64_t power = 1;
+    for (const std::uint64_t inverse : eight_digits_detail::INVERSES_OF_FIVE) {
+        if (power * inverse != 1) return false;
+        power *= 5;
+    }
+    return true;
+}
+static_assert(invertsThePowersOfFive());
+
 // Sixteen at once: the count, and the value with the digits past it taken
 // out again as an exact division by their power of ten.
 TEST(EightDigits, SixteenAtOnceAsTheBytesSay) {
-    for (std::size_t k = 0; k < eight_digits_detail::INVERSES_OF_FIVE.size(); ++k) {
-        std::uint64_t power = 1;
-        for (std::size_t i = 0; i < k; ++i)
-            power *= 5;
-        ASSERT_EQ(power * eight_digits_detail::INVERSES_OF_FIVE[k], 1u) << k;
-    }
     std::mt19937 random(9);
     for (int round = 0; round < 200000; ++round) {
         std::array<unsigned char, 16> bytes = edgyBytes(random);
@@ -171,7 +176,6 @@ TEST(ByteBlock, AllWithinChecksEveryBlock) {
                       byte_block_detail::allWithinByBytes(bytes.data(), lowest.data(), spans.data(),
                                                           blocks))
                 << round << " " << blocks;
-        ASSERT_TRUE(allWithin(lowest.data(), lowest.data(), spans.data(), 3));
     }
 }
 

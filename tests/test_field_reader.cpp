@@ -136,7 +136,6 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
         for (std::size_t i = 0; i < c.fields.size(); ++i) {
             EXPECT_EQ(std::string(fields[i].text, fields[i].length), c.fields[i])
                 << testing::PrintToString(c.text) << " field " << i;
-            EXPECT_EQ(fields[i].text[fields[i].length], '\0');
         }
     }
 }

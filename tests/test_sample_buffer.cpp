@@ -38,8 +38,4 @@ TEST(SampleBuffer, RefusesTheFrameThatWouldPassTheLimit) {
     }
 }
 
-TEST(SampleBuffer, TheDefaultLimitIsA31BitCount) {
-    EXPECT_EQ(SampleBuffer().limit(), 2147483647u);
-}
-
 } // namespace

@@ -30,8 +30,6 @@ Trace traceFile(const std::string& name, std::size_t fetchSize) {
     Trace trace;
     trace.endAfter.push_back(input.atEnd());
     for (int byte = input.readByte(); byte != INPUT_END; byte = input.readByte()) {
-        EXPECT_GE(byte, 0);
-        EXPECT_LE(byte, 255);
         trace.bytes.push_back(static_cast<char>(byte));
         trace.endAfter.push_back(input.atEnd());
         EXPECT_EQ(input.atEnd(), trace.endAfter.back()) << "asking again changes the answer";

@@ -66,10 +66,10 @@ TEST(LargeInput, OneHugeFieldIsCutInto67BytePieces) {
     // the sample for infinity. The data ends inside the last record, after
     // its first channel, so its second channel is an empty field.
     ScratchDir dir;
-    const std::size_t size = 100 * MEGABYTE;
+    constexpr std::size_t size = 100 * MEGABYTE;
     writeRepeated(dir.path() / "take.txt", "1", size);
-    const std::size_t pieces = (size + FIELD_BYTES - 1) / FIELD_BYTES;
-    ASSERT_EQ(pieces % 3, 2u) << "the expectation below assumes this";
+    constexpr std::size_t pieces = (size + FIELD_BYTES - 1) / FIELD_BYTES;
+    static_assert(pieces % 3 == 2, "the expectation below assumes this");
     const std::size_t records = (pieces + 2) / 3;
     expectSuccess(runLarge(dir), static_cast<long long>(records));
 
