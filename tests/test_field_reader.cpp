@@ -112,6 +112,9 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
     std::string spaced;
     for (int i = 0; i < 34; ++i)
         spaced += "1 ";
+    // A quoted blank at byte 35 leaves room for 32 bytes before the cut; the
+    // field before it has the input fetch the bytes, so they are at hand.
+    const std::string ones35(35, '1');
     const SplitCase cases[] = {
         {"\" &H10\"", {" &H10", ""}},
         {"\"1,5\",2", {"1,5", "2"}},
@@ -126,6 +129,8 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
         {"\"" + cut + " 9\"", {cut, "9\""}},
         {cut + " , 5", {cut, "5"}},
         {"\"" + spaced + "9\" 8", {spaced.substr(0, 67), "9\"", "8"}},
+        {"1 \"" + ones35 + " " + std::string(40, '1') + "\" 8",
+         {"1", ones35 + " " + std::string(31, '1'), std::string(9, '1') + "\"", "8"}},
         {std::string("a\0b c", 5), {std::string("a\0b", 3), "c"}},
         {"\x80\xFF\x0B\x0C x", {"\x80\xFF\x0B\x0C", "x"}},
         {"1\r\r2", {"1", "", "2"}},
@@ -197,6 +202,8 @@ TEST(FieldReader, ChoosesTheConversionByTheFieldText) {
         // Without a floating mark, hexadecimal and words are integers up to
         // 18 bytes; from 19 bytes on a text is decimal.
         {"0x1F", 0, 0},
+        {"0x0000000000000001", 0, 0},
+        {"0x00000000000000001", 1, 1},
         {"nan", 0, 0},
         {"Infinity", 0, 0},
         {"Infinite", inf, static_cast<float>(inf)},

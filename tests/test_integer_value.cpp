@@ -82,6 +82,7 @@ TEST(IntegerValue, ReadsTheRadixFormsAfterAnAmpersand) {
         {"&O17", 32, 15},
         {"&o17", 32, 15},
         {"&17", 32, 15},
+        {"&1", 32, 1},
         {"&B101", 32, 5},
         {"&b101", 32, 5},
         // Only spaces may stand before the ampersand.
