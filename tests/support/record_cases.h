@@ -7,6 +7,7 @@
 #include "input/text_input.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,47 @@ inline std::string ctrlZStartingAFetch() {
 
 inline std::vector<std::array<int, 2>> repeated(std::array<int, 2> frame, std::size_t count) {
     return std::vector<std::array<int, 2>>(count, frame);
+}
+
+inline std::string repeatedText(const std::string& text, std::size_t count) {
+    std::string all;
+    for (std::size_t i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+inline std::vector<std::array<int, 2>>
+joined(std::initializer_list<std::vector<std::array<int, 2>>> parts) {
+    std::vector<std::array<int, 2>> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Lines of one shape, repeated so that a reader that remembers the shape
+// of a line could serve the next ones from it, and then a line or record
+// that looks like them but must be read differently.
+
+// A ':' beyond the first 32 bytes, where a digit stood, ends the number.
+inline const std::string ONE_SHAPE = "0.000000000000000000000 0.25 -0.75\n";
+inline std::string colonWhereADigitWas() {
+    return repeatedText(ONE_SHAPE, 6) + "0.000000000000000000000 0.25 -0.:5\n" +
+           repeatedText(ONE_SHAPE, 2);
+}
+
+// Lines of nine decimals after lines of eight.
+inline std::string nineDecimalsAfterEight() {
+    return repeatedText("0 0.50000000 -0.25000000\n", 4) + "0 0.000000000 -0.000000000\n" +
+           repeatedText("0 0.500000001 -0.250000001\n", 3) +
+           repeatedText("0 0.50000000 -0.25000000\n", 2);
+}
+
+// A record that ends in a blank, the next one on its line; then the same
+// record followed by a comma, which belongs to it.
+inline const std::string ENDS_IN_A_BLANK = "0.000000000000000000000000 0.5 0.25 ";
+inline std::string recordsWithinALine() {
+    return ENDS_IN_A_BLANK + "9 0.75 0.125\n" +
+           repeatedText(ENDS_IN_A_BLANK + ",9 0.75 0.125\n", 3);
 }
 
 } // namespace record_cases_detail
@@ -70,6 +112,15 @@ inline const std::vector<RecordCase>& recordCases() {
         {"CtrlZAloneGivesNoRecord", "\x1a", {}},
         {"CtrlZOpeningALaterFetchAddsNoRecord", ctrlZStartingAFetch(),
          repeated({16384, -16384}, RECORDS_BEFORE_CTRL_Z)},
+        {"ANonDigitBesideTheDigitsOfARepeatedShape", colonWhereADigitWas(),
+         joined({repeated({8192, -24575}, 6), {{8192, 0}}, repeated({8192, -24575}, 2)})},
+        {"NineDecimalsAfterEight", nineDecimalsAfterEight(),
+         joined({repeated({16384, -8192}, 4), {{0, 0}}, repeated({16384, -8192}, 5)})},
+        {"ARecordEndingInABlankBeforeTheNextOnItsLine", recordsWithinALine(),
+         joined({{{16384, 8192}, {24575, 4096}},
+                 {{16384, 8192}, {24575, 4096}},
+                 {{16384, 8192}, {24575, 4096}},
+                 {{16384, 8192}, {24575, 4096}}})},
         {"AFieldIsCutAfter67Bytes", std::string(67, '0') + "0.5 -0.5\n", {{16384, -16384}}},
         {"SeventyDigitsAreCutInTwo", std::string(67, '7') + "000 0.5\n", {{0, 16384}}},
         {"NumberForms", "0 5D-1 0x.8\n0 \"-0.25\" 1e0\n", {{16384, 16384}, {-8192, 32767}}},
