@@ -3,38 +3,20 @@
 // beside the midpoints between two doubles or two singles, where a
 // conversion that trusts its guess too far or mishandles the cut digits
 // gives the wrong neighbour.
+#include "conversion_checks.h"
 #include "field_text_of.h"
 #include "input/field_reader.h"
 #include "input/number_value.h"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::uint64_t bitsOf(double value) {
-    return std::bit_cast<std::uint64_t>(value);
-}
-
-// The correctly rounded value of a decimal text. libstdc++'s from_chars is
-// exact on x86-64; its 32-bit x86 build rounds twice on the x87 unit, so
-// there glibc's strtod, which is exact on both, is the reference.
-double referenceValue(const std::string& text) {
-#if defined(__i386__)
-    return std::strtod(text.c_str(), nullptr);
-#else
-    double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-#endif
-}
 
 struct RoundingCase {
     const char* text;
@@ -43,10 +25,7 @@ struct RoundingCase {
 
 void expectValues(const RoundingCase* begin, const RoundingCase* end) {
     for (const RoundingCase* c = begin; c != end; ++c) {
-        const double value = FieldReader::decimalValue(fieldOf(c->text));
-        EXPECT_EQ(bitsOf(value), bitsOf(c->expected))
-            << "text \"" << c->text << "\": got " << std::hexfloat << value << ", expected "
-            << c->expected;
+        EXPECT_TRUE(sameBits(c->text, FieldReader::decimalValue(fieldOf(c->text)), c->expected));
     }
 }
 
@@ -168,8 +147,8 @@ Midpoint randomMidpoint(std::mt19937_64& random, int bits, bool small, int count
 
 TEST(DecimalRounding, RoundsTextsBesideMidpointsAsTheExactReference) {
     std::mt19937_64 random(31);
-    int mismatches = 0;
-    for (int round = 0; round < 40000 && mismatches < 10; ++round) {
+    Mismatches mismatches;
+    for (int round = 0; round < 40000 && mismatches.fewEnough(); ++round) {
         // A midpoint of doubles from about 10^-12 to 10^34.
         const bool small = round % 3 != 0;
         const Midpoint midpoint = randomMidpoint(random, 53, small, small ? 93 : 60);
@@ -180,13 +159,10 @@ TEST(DecimalRounding, RoundsTextsBesideMidpointsAsTheExactReference) {
         const std::string whole = scientificText(midpoint.exact, midpoint.exactExponent);
         if (whole.size() <= FIELD_MAX) texts.push_back(whole);
         for (const std::string& text : texts) {
-            const double expected = referenceValue(text);
+            const std::optional<double> expected = referenceValue(text);
+            ASSERT_TRUE(expected.has_value()) << text;
             const double value = FieldReader::decimalValue(fieldOf(text));
-            if (bitsOf(value) != bitsOf(expected)) {
-                ++mismatches;
-                ADD_FAILURE() << "text \"" << text << "\": got " << std::hexfloat << value
-                              << ", expected " << expected;
-            }
+            EXPECT_TRUE(mismatches(sameBits(text, value, *expected)));
         }
     }
 }
@@ -212,8 +188,8 @@ TEST(CloseDouble, SettlesASingleOnlyAwayFromItsMidpoints) {
 // that of the nearest double.
 TEST(DecimalRounding, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble) {
     std::mt19937_64 random(37);
-    int mismatches = 0;
-    for (int round = 0; round < 40000 && mismatches < 10; ++round) {
+    Mismatches mismatches;
+    for (int round = 0; round < 40000 && mismatches.fewEnough(); ++round) {
         // A midpoint of singles from about 10^-9 to 10^9, or, for the doubles'
         // own ties, of doubles, cut to 16 to 25 significant digits.
         const bool ofSingles = round % 4 != 0;
@@ -226,16 +202,15 @@ TEST(DecimalRounding, GivesSinglesOfTextsBesideSingleMidpointsAsTheNearestDouble
              {scientificText(cut, exponent), scientificText(plusOne(cut), exponent),
               positionalText(cut, exponent)}) {
             if (text.size() >= FIELD_MAX) continue;
-            const auto expected = static_cast<float>(referenceValue(text));
+            const std::optional<double> nearest = referenceValue(text);
+            ASSERT_TRUE(nearest.has_value()) << text;
+            const auto expected = static_cast<float>(*nearest);
             // A blank before the number, as a quoted sample may have, takes
             // the full syntax.
             for (const std::string& field : {text, " " + text}) {
                 const auto value = static_cast<float>(decimalValue<float>(fieldOf(field)));
-                if (std::bit_cast<std::uint32_t>(value) != std::bit_cast<std::uint32_t>(expected)) {
-                    ++mismatches;
-                    ADD_FAILURE() << "text \"" << field << "\": got " << std::hexfloat << value
-                                  << ", expected " << expected;
-                }
+                // Singles widen to doubles exactly, so their bits compare there.
+                EXPECT_TRUE(mismatches(sameBits(field, value, expected)));
             }
         }
     }
