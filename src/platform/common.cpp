@@ -1,6 +1,11 @@
 // The parts of the platform seam that every host shares.
 #include "platform/platform.h"
 
+#include "platform/host_calls.h"
+
+#include <cerrno>
+#include <chrono>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +22,15 @@ bool GrowingBlock::resizeOnHeap(std::size_t size) {
     if (moved == nullptr) return false;
     data_ = static_cast<unsigned char*>(moved);
     return true;
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    // The host has split the command line, removed the quotes and expanded
+    // the wildcards: the shell on POSIX, the runtime's start-up on Windows.
+    std::vector<std::string> result;
+    for (int i = 1; i < argc; ++i)
+        result.emplace_back(argv[i]);
+    return result;
 }
 
 std::string File::nameBeside(const std::string& path, std::size_t nameStart, std::uint64_t seed,
@@ -53,6 +67,57 @@ File& File::operator=(File&& other) noexcept {
 
 File::~File() {
     close();
+}
+
+int File::createBeside(const std::string& path, std::string& created) {
+    if (isOpen()) return EBUSY;
+    const std::size_t nameStart = host::nameStartOf(path);
+    const auto seed =
+        host::processId() << 32 ^
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    constexpr unsigned ATTEMPTS = 100;
+    for (unsigned attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        std::string candidate = nameBeside(path, nameStart, seed, attempt);
+        // Exclusive, so that no file of another run or another program is
+        // ever taken over.
+        const int handle = host::createExclusive(candidate);
+        if (handle >= 0) {
+            handle_ = handle;
+            created = std::move(candidate);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+std::ptrdiff_t File::read(unsigned char* data, std::size_t size, int& error) {
+    if (!isOpen()) {
+        error = EBADF;
+        return -1;
+    }
+    const std::ptrdiff_t got = host::readSome(handle_, data, size);
+    if (got < 0) error = errno;
+    return got;
+}
+
+int File::writeAll(const unsigned char* data, std::size_t size) {
+    if (!isOpen()) return EBADF;
+    while (size > 0) {
+        const std::ptrdiff_t written = host::writeSome(handle_, data, size);
+        if (written < 0) return errno;
+        if (written == 0) return host::nothingWrittenError();
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+int File::close() {
+    if (!isOpen()) return 0;
+    const int handle = handle_;
+    handle_ = -1;
+    return host::closeHandle(handle);
 }
 
 } // namespace platform

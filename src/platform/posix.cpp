@@ -1,11 +1,12 @@
 // The POSIX side of the platform seam.
 #include "platform/platform.h"
 
+#include "platform/host_calls.h"
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfenv>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -22,14 +23,6 @@ void prepareProcess() {
     // A reader that has gone away must not end the run before the output
     // file is written; the failed write is simply ignored.
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-std::vector<std::string> arguments(int argc, char** argv) {
-    // The shell has already split the command line and expanded wildcards.
-    std::vector<std::string> result;
-    for (int i = 1; i < argc; ++i)
-        result.emplace_back(argv[i]);
-    return result;
 }
 
 void writeStream(Stream stream, std::string_view bytes) {
@@ -248,29 +241,6 @@ int removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-int File::createBeside(const std::string& path, std::string& created) {
-    if (isOpen()) return EBUSY;
-    const std::size_t nameStart = path.rfind('/') + 1;
-    const auto seed =
-        (static_cast<std::uint64_t>(::getpid()) << 32) ^
-        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    constexpr unsigned ATTEMPTS = 100;
-    for (unsigned attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        std::string candidate = nameBeside(path, nameStart, seed, attempt);
-        // Exclusive, so that no file of another run or another program is
-        // ever taken over; the mode is the one a new output would get.
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) {
-            handle_ = fd;
-            created = std::move(candidate);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
 void File::takeAttributesOf(const std::string& path) {
     struct stat info {};
     if (!isOpen() || ::stat(path.c_str(), &info) != 0) return;
@@ -290,41 +260,43 @@ int File::flushToDisk() {
     return errno == EINVAL ? 0 : errno;
 }
 
-std::ptrdiff_t File::read(unsigned char* data, std::size_t size, int& error) {
-    if (!isOpen()) {
-        error = EBADF;
-        return -1;
-    }
+namespace host {
+
+std::ptrdiff_t readSome(int handle, unsigned char* data, std::size_t size) {
     for (;;) {
-        const ssize_t got = ::read(handle_, data, size);
-        if (got >= 0) return got;
-        if (errno != EINTR) {
-            error = errno;
-            return -1;
-        }
+        const ssize_t got = ::read(handle, data, size);
+        if (got >= 0 || errno != EINTR) return got;
     }
 }
 
-int File::writeAll(const unsigned char* data, std::size_t size) {
-    if (!isOpen()) return EBADF;
-    while (size > 0) {
-        const ssize_t written = ::write(handle_, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (written == 0) return EIO;
-        data += written;
-        size -= static_cast<std::size_t>(written);
+std::ptrdiff_t writeSome(int handle, const unsigned char* data, std::size_t size) {
+    for (;;) {
+        const ssize_t written = ::write(handle, data, size);
+        if (written >= 0 || errno != EINTR) return written;
     }
-    return 0;
 }
 
-int File::close() {
-    if (!isOpen()) return 0;
-    const int fd = handle_;
-    handle_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
+int nothingWrittenError() {
+    return EIO;
 }
+
+int closeHandle(int handle) {
+    return ::close(handle) == 0 ? 0 : errno;
+}
+
+int createExclusive(const std::string& path) {
+    // The mode is the one a new output would get.
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+std::size_t nameStartOf(const std::string& path) {
+    return path.rfind('/') + 1;
+}
+
+std::uint64_t processId() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+} // namespace host
 
 } // namespace platform

@@ -3,10 +3,11 @@
 // mode.
 #include "platform/platform.h"
 
+#include "platform/host_calls.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cfenv>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -93,15 +94,6 @@ void prepareProcess() {
     // The report's CR LF must reach a file or pipe as exactly two bytes.
     _setmode(1, _O_BINARY);
     _setmode(2, _O_BINARY);
-}
-
-std::vector<std::string> arguments(int argc, char** argv) {
-    // The runtime has split the command line, removed the quotes and
-    // expanded the wildcards (see _dowildcard above).
-    std::vector<std::string> result;
-    for (int i = 1; i < argc; ++i)
-        result.emplace_back(argv[i]);
-    return result;
 }
 
 void writeStream(Stream stream, std::string_view bytes) {
@@ -218,30 +210,6 @@ int removeFile(const std::string& path) {
     return ::_unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-int File::createBeside(const std::string& path, std::string& created) {
-    if (isOpen()) return EBUSY;
-    // "C:take.dat" names a file in the current directory of drive C.
-    const std::size_t separator = path.find_last_of("\\/:");
-    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-    const auto seed =
-        (static_cast<std::uint64_t>(::_getpid()) << 32) ^
-        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    constexpr unsigned ATTEMPTS = 100;
-    for (unsigned attempt = 0; attempt < ATTEMPTS; ++attempt) {
-        std::string candidate = nameBeside(path, nameStart, seed, attempt);
-        const int fd =
-            ::_open(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                    _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            handle_ = fd;
-            created = std::move(candidate);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
 // The one attribute the runtime knows is read-only, and a read-only old
 // file is never replaced; the new file takes the directory's access rules.
 void File::takeAttributesOf(const std::string& /*path*/) {}
@@ -251,37 +219,40 @@ int File::flushToDisk() {
     return ::_commit(handle_) == 0 ? 0 : errno;
 }
 
-std::ptrdiff_t File::read(unsigned char* data, std::size_t size, int& error) {
-    if (!isOpen()) {
-        error = EBADF;
-        return -1;
-    }
-    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
-    const int got = ::_read(handle_, data, chunk);
-    if (got >= 0) return got;
-    error = errno;
-    return -1;
+namespace host {
+
+std::ptrdiff_t readSome(int handle, unsigned char* data, std::size_t size) {
+    return ::_read(handle, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
 
-int File::writeAll(const unsigned char* data, std::size_t size) {
-    if (!isOpen()) return EBADF;
-    while (size > 0) {
-        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
-        const int written = ::_write(handle_, data, chunk);
-        if (written < 0) return errno;
-        // A full disk shows as a short write with no error number.
-        if (written == 0) return ENOSPC;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
+std::ptrdiff_t writeSome(int handle, const unsigned char* data, std::size_t size) {
+    return ::_write(handle, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }
 
-int File::close() {
-    if (!isOpen()) return 0;
-    const int fd = handle_;
-    handle_ = -1;
-    return ::_close(fd) == 0 ? 0 : errno;
+// A full disk shows as a short write with no error number.
+int nothingWrittenError() {
+    return ENOSPC;
 }
+
+int closeHandle(int handle) {
+    return ::_close(handle) == 0 ? 0 : errno;
+}
+
+int createExclusive(const std::string& path) {
+    return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+}
+
+// "C:take.dat" names a file in the current directory of drive C.
+std::size_t nameStartOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+std::uint64_t processId() {
+    return static_cast<std::uint64_t>(::_getpid());
+}
+
+} // namespace host
 
 } // namespace platform
