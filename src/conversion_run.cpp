@@ -123,7 +123,7 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
         result.exitStatus = 1;
         return result;
     }
-    output.write(frames);
+    output.write(frames.bytes());
     output.close();
     if (output.error() != 0) {
         reportFailure(errors,

@@ -41,9 +41,9 @@ bool OutputFile::create(std::string_view name) {
     return succeeded(file_.createForWriting(name));
 }
 
-bool OutputFile::write(const SampleBuffer& buffer) {
-    if (!file_.isOpen() || buffer.size() == 0) return false;
-    return succeeded(file_.writeAll(buffer.data(), buffer.size()));
+bool OutputFile::write(std::span<const unsigned char> bytes) {
+    if (!file_.isOpen() || bytes.empty()) return false;
+    return succeeded(file_.writeAll(bytes.data(), bytes.size()));
 }
 
 bool OutputFile::close() {

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "sample_buffer.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,8 +26,8 @@ class OutputFile {
     // False when the name was refused; the file system is then unchanged.
     // An existing output that may not be written is refused too.
     bool create(std::string_view name);
-    // All bytes of the buffer in one piece; nothing for an empty buffer.
-    bool write(const SampleBuffer& buffer);
+    // All the bytes in one piece; nothing for none.
+    bool write(std::span<const unsigned char> bytes);
     // Flushes and closes; a new file then takes the output's name, unless
     // something failed, when it is removed. Nothing when already closed.
     bool close();

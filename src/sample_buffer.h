@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <span>
 
 inline constexpr std::size_t SAMPLE_BUFFER_LIMIT = 2147483647; // a 31-bit count
 
@@ -27,6 +28,7 @@ class SampleBuffer {
 
     const unsigned char* data() const { return block_.data(); }
     std::size_t size() const { return size_; }
+    std::span<const unsigned char> bytes() const { return {data(), size_}; }
     std::size_t limit() const { return block_.limit(); }
     // True after an append failed because memory could not be obtained.
     bool outOfMemory() const { return outOfMemory_; }

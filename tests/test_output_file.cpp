@@ -1,4 +1,5 @@
 #include "output_file.h"
+#include "sample_buffer.h"
 #include "scratch_dir.h"
 
 #include <filesystem>
@@ -17,7 +18,7 @@ TEST(OutputFile, WritesTheBufferUntranslatedAndReplacesOldContent) {
 
     OutputFile output;
     ASSERT_TRUE(output.create(name));
-    EXPECT_TRUE(output.write(buffer));
+    EXPECT_TRUE(output.write(buffer.bytes()));
     EXPECT_TRUE(output.close());
     EXPECT_EQ(output.error(), 0);
     EXPECT_EQ(dir.read("take.dat"), std::string("\x0A\x0D\x1A\x00\xFF\x0A\x00\x80", 8));
@@ -45,7 +46,7 @@ TEST(OutputFile, WritesAHiddenNewFileThatTakesTheNameWhenClosed) {
     buffer.append({1, 2, 3, 4});
     OutputFile output;
     ASSERT_TRUE(output.create(name));
-    ASSERT_TRUE(output.write(buffer));
+    ASSERT_TRUE(output.write(buffer.bytes()));
 
     // Until it is closed the old file stays, and the new one lies beside it.
     EXPECT_EQ(dir.read("take.dat"), "old frames");
@@ -79,7 +80,7 @@ TEST(OutputFile, ANewFileNeverClosedIsRemoved) {
         buffer.append({1, 2, 3, 4});
         OutputFile output;
         ASSERT_TRUE(output.create(name));
-        output.write(buffer);
+        output.write(buffer.bytes());
     }
     EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"take.dat"});
     EXPECT_EQ(dir.read("take.dat"), "old frames");
@@ -109,7 +110,7 @@ TEST(OutputFile, AnEmptyBufferLeavesAnEmptyFile) {
     const std::string name = dir.write("take.dat", "old bytes");
     OutputFile output;
     ASSERT_TRUE(output.create(name));
-    EXPECT_FALSE(output.write(SampleBuffer()));
+    EXPECT_FALSE(output.write({}));
     output.close();
     EXPECT_EQ(std::filesystem::file_size(name), 0u);
 }
@@ -125,7 +126,7 @@ TEST(OutputFile, ARefusedNameLeavesItClosedWithTheReason) {
         EXPECT_NE(output.error(), 0);
         SampleBuffer buffer;
         buffer.append({1, 2, 3, 4});
-        EXPECT_FALSE(output.write(buffer));
+        EXPECT_FALSE(output.write(buffer.bytes()));
         EXPECT_FALSE(output.close());
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
@@ -137,7 +138,7 @@ TEST(OutputFile, AFullDeviceIsReportedAsAWriteFailure) {
     buffer.append({1, 2, 3, 4});
     OutputFile output;
     ASSERT_TRUE(output.create("/dev/full"));
-    EXPECT_FALSE(output.write(buffer));
+    EXPECT_FALSE(output.write(buffer.bytes()));
     output.close();
     EXPECT_NE(output.error(), 0);
 }
@@ -149,7 +150,7 @@ TEST(OutputFile, BackslashesSeparateDirectories) {
     buffer.append({1, 2, 3, 4});
     OutputFile output;
     ASSERT_TRUE(output.create(dir.path().string() + "\\sub\\take.dat"));
-    output.write(buffer);
+    output.write(buffer.bytes());
     output.close();
     EXPECT_EQ(dir.read("sub/take.dat"), std::string("\x01\x02\x03\x04"));
 }
