@@ -2,7 +2,8 @@
 // 8192-byte pieces and writes its output at once must spend, with no
 // conversion at all. It reads the input with the system's raw read, touches
 // every byte (a checksum and a count of line feeds), then writes a block of
-// the output's size in one write.
+// the output's size in one write and waits until it has reached the disk,
+// as sampleconv does before the output takes its name.
 //
 //   bench_floor INPUT OUTPUT [BYTES]
 //
@@ -42,6 +43,9 @@ long readPiece(int file, unsigned char* data) {
 long writeSome(int file, const unsigned char* data, std::size_t size) {
     return _write(file, data, static_cast<unsigned>(size));
 }
+int flushToDisk(int file) {
+    return _commit(file);
+}
 int closeFile(int file) {
     return _close(file);
 }
@@ -57,6 +61,9 @@ long readPiece(int file, unsigned char* data) {
 }
 long writeSome(int file, const unsigned char* data, std::size_t size) {
     return write(file, data, size);
+}
+int flushToDisk(int file) {
+    return fsync(file);
 }
 int closeFile(int file) {
     return close(file);
@@ -115,7 +122,8 @@ bool writeOutput(const char* name, const std::vector<unsigned char>& bytes) {
         if (put <= 0) break;
         done += static_cast<std::size_t>(put);
     }
-    return closeFile(file) == 0 && done == bytes.size();
+    const bool flushed = flushToDisk(file) == 0;
+    return closeFile(file) == 0 && flushed && done == bytes.size();
 }
 
 } // namespace

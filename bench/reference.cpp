@@ -17,7 +17,21 @@
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
+
+bool flushToDisk(std::FILE* file) {
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
 
 bool isSeparator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
@@ -43,10 +57,13 @@ bool readWhole(const char* name, std::vector<char>& text) {
     return ok;
 }
 
+// Waits until the bytes have reached the disk, as sampleconv does before its
+// output takes its name.
 bool writeWhole(const char* name, const std::vector<unsigned char>& bytes) {
     std::FILE* file = std::fopen(name, "wb");
     if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                    std::fflush(file) == 0 && flushToDisk(file);
     return std::fclose(file) == 0 && ok;
 }
 
