@@ -8,14 +8,16 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Windows text: CR LF becomes LF, the first 0x1A ends the data.
+// Windows text: CR LF becomes LF, the first 0x1A ends the data, and so does
+// a zero byte before it, which no text holds.
 std::vector<unsigned char> deliveredBytes(const std::uint8_t* data, std::size_t size) {
     std::vector<unsigned char> bytes;
-    for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+    for (std::size_t i = 0; i < size && data[i] != 0x1A && data[i] != 0; ++i) {
         if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
         bytes.push_back(data[i]);
     }

@@ -42,9 +42,12 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
     }
 }
 
+constexpr std::array<unsigned char, 1> CTRL_Z = {0x1A};
+constexpr std::array<unsigned char, 2> CTRL_Z_OR_LF = {0x1A, 0x0A};
+
 // The first of the bytes wanted, wherever it falls among the steps of four
 // blocks, the single blocks and the bytes past the last whole one; a second
-// one later must not be taken for it.
+// one later must not be taken for it, nor a byte of the set that comes later.
 TEST(ByteBlock, FirstIndexOfFindsTheFirstOne) {
     constexpr std::size_t SIZE = 150;
     for (std::size_t size : {std::size_t{0}, std::size_t{15}, std::size_t{64}, SIZE}) {
@@ -52,7 +55,32 @@ TEST(ByteBlock, FirstIndexOfFindsTheFirstOne) {
             std::vector<unsigned char> bytes(size, 0x1B);
             if (first < size) bytes[first] = 0x1A;
             if (first + 20 < size) bytes[first + 20] = 0x1A;
-            ASSERT_EQ(firstIndexOf(bytes.data(), size, 0x1A), first) << size << " " << first;
+            if (first + 21 < size) bytes[first + 21] = 0x0A;
+            ASSERT_EQ(firstIndexOf<CTRL_Z>(bytes.data(), size), first) << size << " " << first;
+            ASSERT_EQ(firstIndexOf<CTRL_Z_OR_LF>(bytes.data(), size), first)
+                << size << " " << first;
+            if (first < size) bytes[first] = 0x0A;
+            ASSERT_EQ(firstIndexOf<CTRL_Z_OR_LF>(bytes.data(), size), first)
+                << size << " " << first;
+        }
+    }
+}
+
+// A zero byte anywhere among the blocks and bytes shown is seen, and no
+// other byte is taken for one.
+TEST(ByteBlock, ZeroByteWatchSeesAZeroByteWherever) {
+    constexpr std::size_t SIZE = 70;
+    for (std::size_t zero = 0; zero <= SIZE; ++zero) {
+        std::vector<unsigned char> bytes(SIZE, 0x01);
+        for (std::size_t i = 0; i < SIZE; i += 3)
+            bytes[i] = 0xFF;
+        if (zero < SIZE) bytes[zero] = 0x00;
+        for (std::size_t blocks = 0; blocks * BLOCK_SIZE <= SIZE; ++blocks) {
+            ZeroByteWatch watch;
+            for (std::size_t b = 0; b < blocks; ++b)
+                watch.watchBlock(bytes.data() + b * BLOCK_SIZE);
+            watch.watchBytes(bytes.data() + blocks * BLOCK_SIZE, SIZE - blocks * BLOCK_SIZE);
+            ASSERT_EQ(watch.seen(), zero < SIZE) << zero << " " << blocks;
         }
     }
 }

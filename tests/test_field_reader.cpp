@@ -131,7 +131,8 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
         {"\"" + spaced + "9\" 8", {spaced.substr(0, 67), "9\"", "8"}},
         {"1 \"" + ones35 + " " + std::string(40, '1') + "\" 8",
          {"1", ones35 + " " + std::string(31, '1'), std::string(9, '1') + "\"", "8"}},
-        {std::string("a\0b c", 5), {std::string("a\0b", 3), "c"}},
+        // A zero byte ends the data, as text never holds one.
+        {std::string("a\0b c", 5), {"a", ""}},
         {"\x80\xFF\x0B\x0C x", {"\x80\xFF\x0B\x0C", "x"}},
         {"1\r\r2", {"1", "", "2"}},
     };

@@ -97,11 +97,16 @@ const TextCase textCases[] = {
      "123\r\n"s,
      "\xEF\xBB\xBF"
      "123\n"s},
-    {"NUL and 0xFF are data",
-     "1\0\xFF"
+    {"0xFF and other control bytes are data",
+     "1\xFF\x01\x0B"
      "2"s,
-     "1\0\xFF"
+     "1\xFF\x01\x0B"
      "2"s},
+    {"a zero byte ends the data",
+     "1\r\n2\0"
+     "3\r\n"s,
+     "1\n2"s},
+    {"a zero byte after 0x1A is no data", "1\x1A\0"s, "1"s},
 };
 
 class TextInputFetchSize : public testing::TestWithParam<std::size_t> {};
@@ -142,6 +147,53 @@ TEST_P(TextInputFetchSize, ZeroOneAAtAnyOffsetEndsTheDataAtOnce) {
         const Trace trace = traceFile(name, GetParam());
         EXPECT_EQ(trace.bytes, text + "\n");
         EXPECT_EQ(trace.endAfter, endsAfterLastByte(lead + 1));
+    }
+}
+
+// Where the data holds a zero byte before its end, its file offset is kept:
+// counted in the bytes of the file, CR LF pairs as two, wherever the fetch
+// boundaries fall. A zero byte after the 0x1A that ends the data is none.
+TEST(TextInput, KeepsTheFileOffsetOfTheFirstZeroByte) {
+    struct ZeroCase {
+        const char* label;
+        std::string file;
+        std::int64_t offset; // -1: none
+        bool utf16 = false;
+    };
+    const std::string longText = std::string(8190, 'x') + "\r\n";
+    const ZeroCase cases[] = {
+        {"no zero byte", "1 2 3\r\n", -1},
+        {"a zero byte first", "\0"s, 0},
+        {"after CR LF pairs", "1\r\n\r\n2\0\0"s, 6},
+        {"after a CR LF across the first fetch", longText + "\0"s, 8192},
+        {"after a 0x1A", "1\x1A\0"s, -1},
+        {"before a 0x1A", "1\0\x1A"s, 1},
+        {"in UTF-16 with its byte-order mark",
+         "\xFF\xFE"
+         "0\0 \0"s,
+         3, true},
+        {"in big-endian UTF-16",
+         "\xFE\xFF\0"
+         "0"s,
+         2, true},
+        {"after a UTF-8 byte-order mark", "\xEF\xBB\xBF\0"s, 3},
+    };
+    ScratchDir dir;
+    for (const ZeroCase& c : cases) {
+        const std::string name = dir.write("take.txt", c.file);
+        for (std::size_t fetchSize = 1; fetchSize <= FETCH_SIZE;
+             fetchSize = fetchSize < 17 ? fetchSize + 1 : FETCH_SIZE) {
+            SCOPED_TRACE(std::string(c.label) + ", fetch size " + std::to_string(fetchSize));
+            TextInput input(fetchSize);
+            ASSERT_TRUE(input.open(name));
+            while (input.readByte() != INPUT_END) {
+            }
+            EXPECT_TRUE(input.atEnd());
+            EXPECT_EQ(input.readError(), 0);
+            EXPECT_EQ(input.zeroByteOffset(), c.offset);
+            EXPECT_EQ(input.beginsAsUtf16(), c.utf16);
+            if (fetchSize == FETCH_SIZE) break;
+        }
     }
 }
 

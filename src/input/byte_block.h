@@ -182,19 +182,71 @@ inline bool allWithin(const unsigned char* bytes, const unsigned char* lowest,
 #endif
 }
 
-// Where the first `byte` stands among the `size` bytes from `bytes`, or
-// `size` when none does. The C library's search is fast on Linux but a
-// byte loop under Wine, where it took a quarter of the typical run.
-inline std::size_t firstIndexOf(const unsigned char* bytes, std::size_t size, unsigned char byte) {
+// Watches the blocks and bytes shown to it for a zero byte: a running
+// minimum of their bytes, one instruction a block where SSE2 is at hand, so
+// that a pass over the bytes made for another reason finds it too.
+class ZeroByteWatch {
+  public:
+    void watchBlock(const unsigned char* block) {
+#if defined(__SSE2__)
+        using namespace byte_block_detail;
+        lowest_ = _mm_min_epu8(lowest_, load(block));
+#else
+        byteSeen_ = byteSeen_ || equalMask(block, 0) != 0;
+#endif
+    }
+    // A block on a 16-byte boundary, which the minimum takes straight from
+    // memory.
+    void watchAlignedBlock(const unsigned char* block) {
+#if defined(__SSE2__)
+        lowest_ = _mm_min_epu8(
+            lowest_, _mm_load_si128(static_cast<const __m128i*>(static_cast<const void*>(block))));
+#else
+        watchBlock(block);
+#endif
+    }
+    // Any number of bytes, the whole blocks among them as blocks.
+    void watchBytes(const unsigned char* bytes, std::size_t count) {
+        std::size_t at = 0;
+        for (; count - at >= BLOCK_SIZE; at += BLOCK_SIZE)
+            watchBlock(bytes + at);
+        for (; at < count; ++at)
+            byteSeen_ = byteSeen_ || bytes[at] == 0;
+    }
+
+    bool seen() const {
+#if defined(__SSE2__)
+        using namespace byte_block_detail;
+        if (maskOf(_mm_cmpeq_epi8(lowest_, _mm_setzero_si128())) != 0) return true;
+#endif
+        return byteSeen_;
+    }
+
+  private:
+#if defined(__SSE2__)
+    __m128i lowest_ = _mm_set1_epi8(static_cast<char>(0xFF));
+#endif
+    bool byteSeen_ = false;
+};
+
+// Where the first byte of WANTED stands among the `size` bytes from
+// `bytes`, or `size` when none does. The C library's search is fast on Linux
+// but a byte loop under Wine, where it took a quarter of the typical run.
+template <const auto& WANTED>
+std::size_t firstIndexOf(const unsigned char* bytes, std::size_t size) {
     std::size_t at = 0;
+    const auto isWanted = [](unsigned char byte) {
+        for (const unsigned char wanted : WANTED)
+            if (byte == wanted) return true;
+        return false;
+    };
 #if defined(__SSE2__)
     // Four blocks a step, and one branch for them, up to the one that holds
-    // the byte.
+    // a wanted byte.
     using namespace byte_block_detail;
     constexpr std::size_t STEP = 4 * BLOCK_SIZE;
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
-    const auto holds = [wanted](const unsigned char* block) {
-        return _mm_cmpeq_epi8(load(block), wanted);
+    const auto holds = [](const unsigned char* block) {
+        return anyOfIndexed<WANTED>(load(block), std::make_index_sequence<WANTED.size()>());
     };
     for (; size - at >= STEP; at += STEP) {
         const unsigned char* const step = bytes + at;
@@ -203,11 +255,11 @@ inline std::size_t firstIndexOf(const unsigned char* bytes, std::size_t size, un
                          _mm_or_si128(holds(step + 2 * BLOCK_SIZE), holds(step + 3 * BLOCK_SIZE)));
         if (maskOf(found) != 0) break;
     }
-#endif
     for (; size - at >= BLOCK_SIZE; at += BLOCK_SIZE)
-        if (const std::uint32_t found = equalMask(bytes + at, byte))
+        if (const std::uint32_t found = maskOf(holds(bytes + at)))
             return at + static_cast<std::size_t>(std::countr_zero(found));
-    while (at < size && bytes[at] != byte)
+#endif
+    while (at < size && !isWanted(bytes[at]))
         ++at;
     return at;
 }

@@ -3,6 +3,7 @@
 #include "input/byte_block.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,11 @@ namespace {
 constexpr unsigned char CR = 0x0D;
 constexpr unsigned char LF = 0x0A;
 constexpr unsigned char CTRL_Z = 0x1A;
+constexpr unsigned char ZERO = 0x00;
+
+constexpr std::array<unsigned char, 1> CTRL_Z_BYTE = {CTRL_Z};
+constexpr std::array<unsigned char, 1> ZERO_BYTE = {ZERO};
+constexpr std::array<unsigned char, 1> LF_BYTE = {LF};
 
 } // namespace
 
@@ -54,9 +60,11 @@ void TextInput::reset(std::int64_t length, unsigned char* position) {
     putBackEnd_ = nullptr;
     endFlag_ = false;
     sourceDone_ = false;
-    stoppedAtCtrlZ_ = false;
+    stoppedAtByte_ = false;
     heldCr_ = false;
     readError_ = 0;
+    zeroAt_ = -1;
+    headCount_ = 0;
 }
 
 bool TextInput::atEndSlow() {
@@ -66,10 +74,11 @@ bool TextInput::atEndSlow() {
     for (;;) {
         if (next_ >= lengthReached_) return true;
         if (next_ != delivered_) return false;
-        if (stoppedAtCtrlZ_) return true;
+        if (stoppedAtByte_) return true;
         if (sourceDone_) return false;
         // Looking ahead delivers nothing and leaves the position where it
-        // is, but lets a 0x1A at the start of the next fetch end the data now.
+        // is, but lets a 0x1A or a zero byte at the start of the next fetch
+        // end the data now.
         fetch();
         if (readError_ != 0) return true;
     }
@@ -107,10 +116,12 @@ bool TextInput::fetch() {
         sourceDone_ = true;
     } else {
         const auto gotCount = static_cast<std::size_t>(got);
-        const std::size_t beforeCtrlZ = firstIndexOf(fresh, gotCount, CTRL_Z);
+        const std::int64_t offset = fetchStart_ + (fresh - raw_);
+        if (offset < static_cast<std::int64_t>(sizeof head_)) keepHead(fresh, gotCount, offset);
+        const std::size_t beforeCtrlZ = firstIndexOf<CTRL_Z_BYTE>(fresh, gotCount);
         count += beforeCtrlZ;
         if (beforeCtrlZ != gotCount) {
-            stoppedAtCtrlZ_ = true;
+            stoppedAtByte_ = true;
             sourceDone_ = true;
         } else {
             dataEnds = false;
@@ -126,14 +137,43 @@ bool TextInput::fetch() {
     lengthReached_ = locateLength(count);
     next_ = fetched();
     putBackEnd_ = nullptr; // a fetch happens only with nothing put back
-    delivered_ = translate(count);
+    // The translation looks at every byte before the 0x1A, and watches for a
+    // zero byte on the way.
+    bool sawZero = false;
+    delivered_ = translate(count, sawZero);
+    if (sawZero) [[unlikely]]
+        endAtZeroByte(count);
     settlePlainEnd();
     return delivered_ != next_;
+}
+
+void TextInput::endAtZeroByte(std::size_t rawCount) {
+    const std::size_t at = firstIndexOf<ZERO_BYTE>(raw_, rawCount);
+    zeroAt_ = fetchStart_ + static_cast<std::int64_t>(at);
+    stoppedAtByte_ = true;
+    sourceDone_ = true;
+    heldCr_ = false;
+    fetchEnd_ = zeroAt_;
+    lengthReached_ = locateLength(at);
+    bool sawZero = false;
+    delivered_ = translate(at, sawZero);
 }
 
 void TextInput::settlePlainEnd() {
     // After a failed read no byte is plain: every pointer lies past buffer_[0].
     plainEnd_ = readError_ != 0 ? std::begin(buffer_) : std::min(delivered_, lengthReached_);
+}
+
+void TextInput::keepHead(const unsigned char* fresh, std::size_t count, std::int64_t offset) {
+    const auto first = static_cast<std::size_t>(offset);
+    for (std::size_t i = 0; i < count && first + i < sizeof head_; ++i)
+        head_[first + i] = fresh[i];
+    headCount_ = std::max(headCount_, std::min(sizeof head_, first + count));
+}
+
+bool TextInput::beginsAsUtf16() const {
+    return headCount_ == 2 &&
+           ((head_[0] == 0xFF && head_[1] == 0xFE) || (head_[0] == 0xFE && head_[1] == 0xFF));
 }
 
 const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
@@ -148,7 +188,7 @@ const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
     const unsigned char* const stop = raw_ + last + 1;
     while (from < stop) {
         const auto left = static_cast<std::size_t>(stop - from);
-        const std::size_t at = firstIndexOf(from, left, LF);
+        const std::size_t at = firstIndexOf<LF_BYTE>(from, left);
         if (at == left) break;
         const unsigned char* const lf = from + at;
         if (lf[-1] == CR) ++pairs;
@@ -188,7 +228,8 @@ template <std::size_t STEP> bool keepStep(const unsigned char*& in, unsigned cha
 
 } // namespace
 
-unsigned char* TextInput::translate(std::size_t rawCount) {
+unsigned char* TextInput::translate(std::size_t rawCount, bool& sawZero) {
+    ZeroByteWatch zeros;
     const unsigned char* in = raw_;
     const unsigned char* const end = raw_ + rawCount;
     unsigned char* out = fetched();
@@ -204,6 +245,11 @@ unsigned char* TextInput::translate(std::size_t rawCount) {
     // Steps with more go in halves, and a half with more byte by byte.
     constexpr std::size_t STEP = 2 * BLOCK_SIZE;
     while (end - in > static_cast<std::ptrdiff_t>(2 * STEP)) {
+        // Each block is watched once, as the step begins. A step or a half
+        // takes 32 or 16 bytes, and a half read byte by byte all its 16, so
+        // every step begins on a 16-byte boundary, as raw_ does.
+        zeros.watchAlignedBlock(in);
+        zeros.watchAlignedBlock(in + BLOCK_SIZE);
         if (keepStep<STEP>(in, out)) continue;
         for (int half = 0; half < 2; ++half) {
             if (keepStep<BLOCK_SIZE>(in, out)) continue;
@@ -212,7 +258,9 @@ unsigned char* TextInput::translate(std::size_t rawCount) {
                 keepOne();
         }
     }
+    zeros.watchBytes(in, static_cast<std::size_t>(end - in));
     while (in != end)
         keepOne();
+    sawZero = zeros.seen();
     return out;
 }

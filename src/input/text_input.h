@@ -1,6 +1,8 @@
 // The input file delivered one byte at a time as Windows text: CR LF reaches
 // the reader as LF, the first 0x1A ends the data. One byte of look-behind
-// room per field is all the reader needs; a few more are kept.
+// room per field is all the reader needs; a few more are kept. Text never
+// holds a zero byte: the first one before the 0x1A ends the data as well,
+// and is kept for the run to refuse the file.
 #pragma once
 
 #include "platform/platform.h"
@@ -63,8 +65,17 @@ class TextInput {
     // The error number of a read that failed for a reason other than the
     // end of the file, or 0.
     int readError() const { return readError_; }
+    // The file offset of the first zero byte before the end of the data, or
+    // -1 while none has been met; the data ends there.
+    std::int64_t zeroByteOffset() const { return zeroAt_; }
+    // Whether the file begins with a byte-order mark of UTF-16 (FF FE or
+    // FE FF), as far as it has been read.
+    bool beginsAsUtf16() const;
 
   private:
+    // Keeps what the fetch of the `count` bytes at `fresh`, which begin at
+    // file offset `offset`, brings of the file's first bytes.
+    void keepHead(const unsigned char* fresh, std::size_t count, std::int64_t offset);
     // Makes room for one more put-back byte in front of the unread ones;
     // false when the room is full.
     bool stepBack() {
@@ -88,8 +99,12 @@ class TextInput {
     // byte if it doesn't.
     const unsigned char* locateLength(std::size_t rawCount) const;
     // Delivers the `rawCount` bytes in raw_ with each CR LF turned into LF;
-    // returns the end of the delivered bytes.
-    unsigned char* translate(std::size_t rawCount);
+    // returns the end of the delivered bytes, and whether any of them is a
+    // zero byte.
+    unsigned char* translate(std::size_t rawCount, bool& sawZero);
+    // Ends the data at the first zero byte among the `rawCount` bytes in
+    // raw_, which the fetch has just delivered.
+    void endAtZeroByte(std::size_t rawCount);
 
     platform::File file_;
     std::size_t fetchSize_;
@@ -108,11 +123,14 @@ class TextInput {
     // reached and no read has failed: the end test's common answer.
     const unsigned char* plainEnd_ = nullptr;
     bool endFlag_ = false;
-    bool sourceDone_ = false; // end of file, a 0x1A or a failed read met
-    bool stoppedAtCtrlZ_ = false;
-    bool heldCr_ = false; // a CR ended the last fetch; its partner is unknown
+    bool sourceDone_ = false;    // end of file, a 0x1A or a failed read met
+    bool stoppedAtByte_ = false; // a 0x1A or a zero byte ended the data
+    bool heldCr_ = false;        // a CR ended the last fetch; its partner is unknown
     int readError_ = 0;
     int openError_ = 0;
+    std::int64_t zeroAt_ = -1;
+    unsigned char head_[2] = {};
+    std::size_t headCount_ = 0;
     // A CR held from the last fetch, then the bytes of this one as read.
     // The kernel copies each fetch here; from a cache-line boundary the
     // typical input ran about 1 % faster (50 runs each).
