@@ -30,27 +30,47 @@ inline double roundToNearestEven(double value) {
         return std::nearbyint(value);
     }
 }
+
+// Both factors fit in 24 and 15 bits, so the double product is exact and
+// never rounded to single precision on the way.
+inline double scaled(float value) {
+    return static_cast<double>(value) * static_cast<double>(FULL_SCALE);
+}
+
+// Whether a scaled value rounds to a sample. NaN fails both comparisons; the
+// bounds are the halfway points that still round into range (-32768.5 ties
+// to the even -32768).
+inline bool roundsToASample(double product) {
+    return product >= -32768.5 && product < 32767.5;
+}
+
 } // namespace frame_detail
 
 // Called twice per record, so it lives here to be inlined.
 inline std::int16_t encodeChannel(float value) {
-    // Both factors fit in 24 and 15 bits, so the double product is exact and
-    // never rounded to single precision on the way.
-    const double product = static_cast<double>(value) * static_cast<double>(FULL_SCALE);
-    // NaN fails both comparisons; the bounds are the halfway points that
-    // still round into range (-32768.5 ties to the even -32768).
-    if (!(product >= -32768.5 && product < 32767.5)) return OUT_OF_RANGE_SAMPLE;
+    const double product = frame_detail::scaled(value);
+    if (!frame_detail::roundsToASample(product)) return OUT_OF_RANGE_SAMPLE;
     return static_cast<std::int16_t>(frame_detail::roundToNearestEven(product));
 }
+
+// A frame, and which of its channels had no sample of their own and became
+// OUT_OF_RANGE_SAMPLE: bit 0 for the first, bit 1 for the second.
+struct EncodedFrame {
+    Frame bytes;
+    unsigned outOfRange;
+};
 
 namespace frame_detail {
 
 // Both samples one after the other, as encodeChannel gives them.
-inline Frame encodeOneByOne(float first, float second) {
+inline EncodedFrame encodeOneByOne(float first, float second) {
     const auto a = static_cast<std::uint16_t>(encodeChannel(first));
     const auto b = static_cast<std::uint16_t>(encodeChannel(second));
-    return {static_cast<unsigned char>(a & 0xFF), static_cast<unsigned char>(a >> 8),
-            static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(b >> 8)};
+    const unsigned outOfRange =
+        (roundsToASample(scaled(first)) ? 0U : 1U) | (roundsToASample(scaled(second)) ? 0U : 2U);
+    return {{static_cast<unsigned char>(a & 0xFF), static_cast<unsigned char>(a >> 8),
+             static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(b >> 8)},
+            outOfRange};
 }
 
 #if defined(__SSE2__)
@@ -58,7 +78,7 @@ inline Frame encodeOneByOne(float first, float second) {
 // registers: the exact product, the range test, the rounding by adding and
 // taking away 1.5 * 2^52 (SSE2 rounds each operation to double, to nearest),
 // and the out-of-range sample where the test failed.
-inline Frame encodeTogether(float first, float second) {
+inline EncodedFrame encodeTogether(float first, float second) {
     const __m128d products = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(first, second, 0.0f, 0.0f)),
                                         _mm_set1_pd(static_cast<double>(FULL_SCALE)));
     const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(products, _mm_set1_pd(-32768.5)),
@@ -74,17 +94,22 @@ inline Frame encodeTogether(float first, float second) {
         static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi32(samples, samples)));
     Frame frame;
     std::memcpy(frame.data(), &bytes, frame.size());
-    return frame;
+    return {frame, static_cast<unsigned>(_mm_movemask_pd(inRange)) ^ 3U};
 }
 #endif
 
 } // namespace frame_detail
 
-// First channel low byte, high byte, then the second channel likewise.
-inline Frame encodeFrame(float first, float second) {
+// First channel low byte, high byte, then the second channel likewise, and
+// the channels that were out of range.
+inline EncodedFrame encodeFrameNoting(float first, float second) {
 #if defined(__SSE2__)
     return frame_detail::encodeTogether(first, second);
 #else
     return frame_detail::encodeOneByOne(first, second);
 #endif
+}
+
+inline Frame encodeFrame(float first, float second) {
+    return encodeFrameNoting(first, second).bytes;
 }

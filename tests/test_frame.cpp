@@ -13,9 +13,12 @@ float fromBits(std::uint32_t bits) {
 }
 
 struct ChannelCase {
-    const char* what;
-    float value;
-    std::int16_t sample;
+    const char* what = "";
+    float value = 0.0f;
+    std::int16_t sample = 0;
+    // The value has no sample of its own: its product rounds to no sample,
+    // or it is no finite number.
+    bool outOfRange = false;
 };
 
 // The ends of the range, the ties, and the values where rounding the
@@ -37,18 +40,18 @@ const ChannelCase CHANNEL_CASES[] = {
     {"0.5 + 2^-14, exact product", 0.50006103515625f, 16385},
     {"1 - 2^-16, exact product", 0.9999847412109375f, 32767},
     {"1 + 2^-16 still in range", 1.0000152587890625f, 32767},
-    {"1 + 129 * 2^-23 out of range", 1.00001537799835205078125f, -32768},
+    {"1 + 129 * 2^-23 out of range", 1.00001537799835205078125f, -32768, true},
     {"-(1 + 2^-16) still in range", -1.0000152587890625f, -32767},
-    {"-(1 + 129 * 2^-23) out of range", -1.00001537799835205078125f, -32768},
-    {"1.5", 1.5f, -32768},
-    {"2", 2.0f, -32768},
-    {"-2", -2.0f, -32768},
-    {"largest finite", std::numeric_limits<float>::max(), -32768},
-    {"lowest finite", std::numeric_limits<float>::lowest(), -32768},
-    {"infinity", std::numeric_limits<float>::infinity(), -32768},
-    {"negative infinity", -std::numeric_limits<float>::infinity(), -32768},
-    {"quiet NaN", std::numeric_limits<float>::quiet_NaN(), -32768},
-    {"NaN with sign and payload", fromBits(0xFFC00001u), -32768},
+    {"-(1 + 129 * 2^-23) rounds to -32768 in range", -1.00001537799835205078125f, -32768},
+    {"1.5", 1.5f, -32768, true},
+    {"2", 2.0f, -32768, true},
+    {"-2", -2.0f, -32768, true},
+    {"largest finite", std::numeric_limits<float>::max(), -32768, true},
+    {"lowest finite", std::numeric_limits<float>::lowest(), -32768, true},
+    {"infinity", std::numeric_limits<float>::infinity(), -32768, true},
+    {"negative infinity", -std::numeric_limits<float>::infinity(), -32768, true},
+    {"quiet NaN", std::numeric_limits<float>::quiet_NaN(), -32768, true},
+    {"NaN with sign and payload", fromBits(0xFFC00001u), -32768, true},
     {"smallest subnormal", fromBits(1u), 0},
     {"negative smallest subnormal", fromBits(0x80000001u), 0},
     {"product just below 1.5", 1.5f / 32767.0f, 1},
@@ -77,6 +80,20 @@ TEST(EncodeChannel, MatchesRoundingTheExactProductForEverySampleAroundTheTies) {
     }
 }
 
+// The channels without a sample of their own are those the range test
+// fails, not those whose sample happens to be -32768.
+TEST(EncodeFrame, NotesTheChannelsOutOfRange) {
+    for (const ChannelCase& first : CHANNEL_CASES) {
+        for (const ChannelCase& second : CHANNEL_CASES) {
+            const EncodedFrame frame = encodeFrameNoting(first.value, second.value);
+            EXPECT_EQ(frame.bytes, encodeFrame(first.value, second.value));
+            EXPECT_EQ(frame.outOfRange,
+                      (first.outOfRange ? 1U : 0U) | (second.outOfRange ? 2U : 0U))
+                << first.what << ", " << second.what;
+        }
+    }
+}
+
 TEST(EncodeFrame, LaysOutBothSamplesLowByteFirst) {
     EXPECT_EQ(encodeFrame(0.5f, -1.0f), (Frame{0x00, 0x40, 0x01, 0x80}));
     EXPECT_EQ(encodeFrame(0.078524f, 0.0003052f), (Frame{0x0D, 0x0A, 0x0A, 0x00}));
@@ -85,15 +102,16 @@ TEST(EncodeFrame, LaysOutBothSamplesLowByteFirst) {
 }
 
 #if defined(__SSE2__)
-// Both channels at once must give the samples of one at a time: every single
+// Both channels at once must give the samples of one at a time, and the
+// same channels out of range: every single
 // from 0.25 to 2 of either sign (the range ends and the ties lie there), one
 // in 61 down to 2^-16 (the sample boundaries below), the table above, and
 // every kind of special value.
 TEST(EncodeFrame, BothChannelsAtOnceGiveTheSamplesOfOneAtATime) {
     const auto expectAlike = [](float first, float second) {
-        const Frame together = frame_detail::encodeTogether(first, second);
-        const Frame oneByOne = frame_detail::encodeOneByOne(first, second);
-        if (together != oneByOne) {
+        const EncodedFrame together = frame_detail::encodeTogether(first, second);
+        const EncodedFrame oneByOne = frame_detail::encodeOneByOne(first, second);
+        if (together.bytes != oneByOne.bytes || together.outOfRange != oneByOne.outOfRange) {
             ADD_FAILURE() << std::bit_cast<std::uint32_t>(first) << " "
                           << std::bit_cast<std::uint32_t>(second);
             return false;
