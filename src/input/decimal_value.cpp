@@ -117,32 +117,34 @@ double beyondRange(bool negative, int leadingExponent) {
 } // namespace
 
 template <typename Target>
-double number_value_detail::decimalOfRun(const char* const begin, const DigitRun<char>& run,
-                                         const char* const end, const bool negative) {
+Reading<double> number_value_detail::decimalOfRun(const char* const begin,
+                                                  const DigitRun<char>& run, const char* const end,
+                                                  const bool negative) {
     const char* p = run.end;
     const char* numberEnd = p;
     int exponent = 0;
     if (p != end && isLetter(*p, 'e')) {
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
+    const bool whole = numberEnd == end;
     // Digits are cut only past a nonzero one.
     const std::uint64_t mantissa = run.mantissa;
-    if (mantissa == 0) return withSign(negative, 0.0);
+    if (mantissa == 0) return {withSign(negative, 0.0), whole};
     // The value is mantissa * 10^scale while every digit is kept.
     const bool allKept = run.cutDigits == 0;
     const int scale = exponent - run.fractionDigits + run.cutDigits;
 
     double close = 0;
-    if (settlingGuess<Target>(mantissa, scale, close)) return withSign(negative, close);
+    if (settlingGuess<Target>(mantissa, scale, close)) return {withSign(negative, close), whole};
     if (allKept && isExactDecimal(mantissa, scale))
-        return withSign(negative, exactDecimal(mantissa, scale));
-    return withSign(negative, decimalByLibrary(begin, numberEnd));
+        return {withSign(negative, exactDecimal(mantissa, scale)), whole};
+    return {withSign(negative, decimalByLibrary(begin, numberEnd)), whole};
 }
 
-template double number_value_detail::decimalOfRun<double>(const char*, const DigitRun<char>&,
-                                                          const char*, bool);
-template double number_value_detail::decimalOfRun<float>(const char*, const DigitRun<char>&,
-                                                         const char*, bool);
+template Reading<double>
+number_value_detail::decimalOfRun<double>(const char*, const DigitRun<char>&, const char*, bool);
+template Reading<double>
+number_value_detail::decimalOfRun<float>(const char*, const DigitRun<char>&, const char*, bool);
 
 namespace {
 
@@ -162,7 +164,7 @@ double exactBinary(std::uint64_t mantissa, int scale) {
 // Hexadecimal digits with at most one "." among them, then an optional
 // binary exponent. `p` stands after the "0x"; without any digit the number
 // is the zero before the "x".
-double hexNumber(const char* p, const char* end, bool negative) {
+Reading<double> hexNumber(const char* p, const char* end, bool negative) {
     const char* const begin = p;
     std::uint64_t mantissa = 0;
     int significantDigits = 0;
@@ -192,14 +194,17 @@ double hexNumber(const char* p, const char* end, bool negative) {
             break;
         }
     }
-    // Zeros alone, or no digit at all, are zero whatever the exponent.
-    if (significantDigits == 0) return withSign(negative, 0.0);
+    // Without any digit, a point at most, the "x" ends the number.
+    if (p - begin == (point ? 1 : 0)) return {withSign(negative, 0.0), false};
 
     const char* numberEnd = p;
     int exponent = 0;
     if (p != end && isLetter(*p, 'p')) {
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
+    const bool whole = numberEnd == end;
+    // Zeros alone are zero whatever the exponent.
+    if (significantDigits == 0) return {withSign(negative, 0.0), whole};
 
     // The value is mantissa * 2^scale while every digit is kept; it is exact
     // when its lowest and highest bits both fit a double.
@@ -207,20 +212,36 @@ double hexNumber(const char* p, const char* end, bool negative) {
     if (significantDigits <= HEX_DIGITS_KEPT && mantissa <= EXACT_INTEGER_MAX &&
         scale >= LOWEST_BIT_EXPONENT &&
         static_cast<int>(std::bit_width(mantissa)) - 1 + scale <= HIGHEST_BIT_EXPONENT) {
-        return withSign(negative, exactBinary(mantissa, scale));
+        return {withSign(negative, exactBinary(mantissa, scale)), whole};
     }
     // The leading digit's highest bit, as far below the top of the kept
     // digits as the bit width of the mantissa says.
     const int keptDigits = std::min(significantDigits, HEX_DIGITS_KEPT);
     const int leadingBit = static_cast<int>(std::bit_width(mantissa)) - 1 - 4 * (keptDigits - 1);
     if (const std::optional<double> magnitude = hexadecimalByLibrary(begin, numberEnd))
-        return withSign(negative, *magnitude);
-    return beyondRange(negative, 4 * (significantDigits - 1) + leadingBit + scale);
+        return {withSign(negative, *magnitude), whole};
+    return {beyondRange(negative, 4 * (significantDigits - 1) + leadingBit + scale), whole};
+}
+
+// A byte of a NaN's parenthesised part: a letter, a digit or an underscore.
+bool isNanPartByte(char byte) {
+    const char lower = static_cast<char>(byte | 0x20);
+    return isDecimalDigit(byte) || (lower >= 'a' && lower <= 'z') || byte == '_';
+}
+
+// Where a NaN's parenthesised part ends when one begins at `p`; `p` itself
+// otherwise.
+const char* afterNanPart(const char* p, const char* end) {
+    if (p == end || *p != '(') return p;
+    const char* q = p + 1;
+    while (q != end && isNanPartByte(*q))
+        ++q;
+    return q != end && *q == ')' ? q + 1 : p;
 }
 
 // The number after the optional sign, or nothing when none begins there.
 template <typename Target>
-std::optional<double> number(const char* p, const char* end, bool negative) {
+std::optional<Reading<double>> number(const char* p, const char* end, bool negative) {
     using namespace number_value_detail;
     if (beginsHexadecimal(p, end)) return hexNumber(p + 2, end, negative);
     if (beginsDecimal(p, end)) {
@@ -229,14 +250,19 @@ std::optional<double> number(const char* p, const char* end, bool negative) {
         return decimalOfRun<Target>(p, run, end, negative);
     }
     // The rest of "infinity", and a parenthesised part after "nan", change
-    // nothing and are simply ignored.
-    if (startsWithWord(p, end, "inf")) return withSign(negative, INFINITY_VALUE);
-    if (startsWithWord(p, end, "nan")) return std::bit_cast<double>(NAN_BITS);
+    // nothing but belong to the number.
+    if (startsWithWord(p, end, "inf")) {
+        const char* after = p + 3;
+        if (startsWithWord(after, end, "inity")) after += 5;
+        return Reading<double>{withSign(negative, INFINITY_VALUE), after == end};
+    }
+    if (startsWithWord(p, end, "nan"))
+        return Reading<double>{std::bit_cast<double>(NAN_BITS), afterNanPart(p + 3, end) == end};
     return std::nullopt;
 }
 
 // Any text by the full syntax.
-template <typename Target> double anyDecimal(const char* p, const char* end) {
+template <typename Target> Reading<double> anyDecimal(const char* p, const char* end) {
     while (p != end && isWhiteSpace(*p))
         ++p;
     const char* const start = p;
@@ -245,16 +271,17 @@ template <typename Target> double anyDecimal(const char* p, const char* end) {
         negative = *p == '-';
         ++p;
     }
-    if (const std::optional<double> value = number<Target>(p, end, negative)) return *value;
+    if (const std::optional<Reading<double>> reading = number<Target>(p, end, negative))
+        return *reading;
     // No number: zero, negative when a "-" is followed by anything at all.
-    return end - start >= 2 && *start == '-' && start[1] != '\0' ? -0.0 : 0.0;
+    return {end - start >= 2 && *start == '-' && start[1] != '\0' ? -0.0 : 0.0, false};
 }
 
 } // namespace
 
-template <typename Target> double anyDecimalValue(const FieldText& field) {
+template <typename Target> Reading<double> anyDecimalReading(const FieldText& field) {
     return anyDecimal<Target>(field.text, storedTextEnd(field));
 }
 
-template double anyDecimalValue<double>(const FieldText&);
-template double anyDecimalValue<float>(const FieldText&);
+template Reading<double> anyDecimalReading<double>(const FieldText&);
+template Reading<double> anyDecimalReading<float>(const FieldText&);

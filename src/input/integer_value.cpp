@@ -16,9 +16,21 @@ int digitValue(char byte, unsigned radix) {
     return value < radix ? static_cast<int>(value) : -1;
 }
 
+// The bits of the digits read, and whether at least one digit was read and
+// the digits reach the end of the text.
+struct Digits {
+    std::uint64_t bits = 0;
+    bool whole = false;
+};
+
+Digits digitsUpToTheEnd(std::uint64_t bits, const char* digitsBegin, const char* p,
+                        const char* end) {
+    return {bits, p != digitsBegin && p == end};
+}
+
 // Digits after "&". Unsigned arithmetic wraps modulo 2^64, which is also
 // the wrap modulo 2^32 once the result is cut to 32 bits.
-std::uint64_t radixDigits(const char* p, const char* end) {
+Digits radixDigits(const char* p, const char* end) {
     unsigned radix = 8;
     switch (*p) {
     case 'B':
@@ -38,13 +50,14 @@ std::uint64_t radixDigits(const char* p, const char* end) {
     default: // octal digits start right after the ampersand
         break;
     }
+    const char* const digitsBegin = p;
     std::uint64_t value = 0;
     for (; p != end; ++p) {
         const int digit = digitValue(*p, radix);
         if (digit < 0) break;
         value = value * radix + static_cast<unsigned>(digit);
     }
-    return value;
+    return digitsUpToTheEnd(value, digitsBegin, p, end);
 }
 
 // Only these four count as white space here; bytes of 128 and above never
@@ -55,7 +68,7 @@ bool isIntegerSpace(char byte) {
 
 // The texts that reach this form are short enough to fit their width; a
 // longer one wraps rather than overflowing.
-std::uint64_t decimalDigits(const char* p, const char* end) {
+Digits decimalDigits(const char* p, const char* end) {
     while (p != end && isIntegerSpace(*p))
         ++p;
     bool negative = false;
@@ -63,22 +76,24 @@ std::uint64_t decimalDigits(const char* p, const char* end) {
         negative = *p == '-';
         ++p;
     }
+    const char* const digitsBegin = p;
     std::uint64_t value = 0;
     for (; p != end && *p >= '0' && *p <= '9'; ++p)
         value = value * 10 + static_cast<unsigned>(*p - '0');
-    return negative ? 0 - value : value;
+    return digitsUpToTheEnd(negative ? 0 - value : value, digitsBegin, p, end);
 }
 
 } // namespace
 
-std::int64_t integerValue(const FieldText& field, int width) {
+Reading<std::int64_t> integerReading(const FieldText& field, int width) {
     const char* p = field.text;
     const char* const end = storedTextEnd(field);
     while (p != end && *p == ' ')
         ++p;
-    const std::uint64_t bits =
+    const Digits digits =
         end - p >= 2 && *p == '&' && p[1] != '\0' ? radixDigits(p + 1, end) : decimalDigits(p, end);
     // Read as two's complement of the width.
-    if (width == 32) return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-    return static_cast<std::int64_t>(bits);
+    if (width == 32)
+        return {static_cast<std::int32_t>(static_cast<std::uint32_t>(digits.bits)), digits.whole};
+    return {static_cast<std::int64_t>(digits.bits), digits.whole};
 }

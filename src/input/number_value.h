@@ -13,13 +13,29 @@
 #include <optional>
 #include <type_traits>
 
+// What a conversion gives for a text: its value, and whether the number
+// it read takes the whole text. A text of which only a beginning forms a
+// number reads as that beginning, one with none as 0; neither is a number
+// in whole. Blanks before the number count as read where the form passes
+// over them.
+template <typename Value> struct Reading {
+    Value value;
+    // Eight bytes from the value, so that a float too comes back from a call
+    // in a register of its own (x86-64), not packed with the flag.
+    alignas(8) bool whole;
+};
+
 // The integer form: decimal, or a radix form after "&", as a two's
 // complement integer of `width` (32 or 64) bits.
-std::int64_t integerValue(const FieldText& field, int width);
+Reading<std::int64_t> integerReading(const FieldText& field, int width);
+
+inline std::int64_t integerValue(const FieldText& field, int width) {
+    return integerReading(field, width).value;
+}
 
 // The floating form by its full syntax, correctly rounded to double.
 // For a Target of float, as decimalValue<float>() gives it.
-template <typename Target = double> double anyDecimalValue(const FieldText& field);
+template <typename Target = double> Reading<double> anyDecimalReading(const FieldText& field);
 
 namespace number_value_detail {
 
@@ -34,7 +50,8 @@ inline double withSign(bool negative, double magnitude) {
 // at least one digit: the exponent after them, and the conversion, as
 // decimalValue<Target>() gives it.
 template <typename Target>
-double decimalOfRun(const char* begin, const DigitRun<char>& run, const char* end, bool negative);
+Reading<double> decimalOfRun(const char* begin, const DigitRun<char>& run, const char* end,
+                             bool negative);
 
 // The form of almost every sample: after the sign, digits with at most one
 // "." up to `end` and nothing else, whose value one exact operation rounds.
@@ -74,7 +91,7 @@ inline bool beginsDecimal(const char* p, const char* end) {
 // The floating form of the text, correctly rounded to double. For a Target
 // of float, a double that rounds to the same single as that one, which is
 // often had sooner.
-template <typename Target = double> double decimalValue(const FieldText& field) {
+template <typename Target = double> Reading<double> decimalReading(const FieldText& field) {
     const char* p = field.text;
     const char* const end = storedTextEnd(field);
     // Samples take either sign at random; a branch on it would often be
@@ -82,29 +99,41 @@ template <typename Target = double> double decimalValue(const FieldText& field) 
     const bool negative = p != end && *p == '-';
     p += static_cast<int>(p != end && (negative || *p == '+'));
     // The decimal form begins almost every sample.
-    if (!number_value_detail::beginsDecimal(p, end)) return anyDecimalValue<Target>(field);
+    if (!number_value_detail::beginsDecimal(p, end)) return anyDecimalReading<Target>(field);
     const DigitRun<char> run = readDigitRun(p, end);
-    if (run.digits == 0) return anyDecimalValue<Target>(field);
+    if (run.digits == 0) return anyDecimalReading<Target>(field);
     if (number_value_detail::isPlainRun(run, end)) {
         // The guess is a multiplication, which does not wait as long as the
-        // exact division.
+        // exact division. A plain run takes the whole text.
         double close = 0;
         if (number_value_detail::settlingGuess<Target>(run.mantissa, -run.fractionDigits, close))
-            return number_value_detail::withSign(negative, close);
-        return number_value_detail::withSign(negative,
-                                             exactDecimal(run.mantissa, -run.fractionDigits));
+            return {number_value_detail::withSign(negative, close), true};
+        return {number_value_detail::withSign(negative,
+                                              exactDecimal(run.mantissa, -run.fractionDigits)),
+                true};
     }
     return number_value_detail::decimalOfRun<Target>(p, run, end, negative);
+}
+
+template <typename Target = double> double decimalValue(const FieldText& field) {
+    return decimalReading<Target>(field).value;
 }
 
 // The value of a field in the target precision (double or float). Integer
 // texts of up to 18 bytes, and longer ones in a radix form, are exact and
 // rounded once to the target; every other text goes through double first.
-template <typename Target> Target numberValue(const FieldText& field) {
+template <typename Target>
+[[gnu::always_inline]] inline Reading<Target> numberReading(const FieldText& field) {
+    const auto inTarget = [](const auto& reading) {
+        return Reading<Target>{static_cast<Target>(reading.value), reading.whole};
+    };
     if (!field.isFloating) {
-        if (field.length <= 9) return static_cast<Target>(integerValue(field, 32));
-        if (field.length <= 18 || field.text[0] == '&')
-            return static_cast<Target>(integerValue(field, 64));
+        if (field.length <= 9) return inTarget(integerReading(field, 32));
+        if (field.length <= 18 || field.text[0] == '&') return inTarget(integerReading(field, 64));
     }
-    return static_cast<Target>(decimalValue<Target>(field));
+    return inTarget(decimalReading<Target>(field));
+}
+
+template <typename Target> Target numberValue(const FieldText& field) {
+    return numberReading<Target>(field).value;
 }
