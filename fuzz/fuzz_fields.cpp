@@ -1,6 +1,7 @@
 // The text input and the field splitting over arbitrary bytes, compared with
 // a plain model of both: the bytes delivered, the end test after every byte
-// and every field, the fields themselves and the bytes held back.
+// and every field, the fields themselves, the bytes held back, and where
+// the lines they stand on stop being regular.
 #include "fuzz_support.h"
 
 #include "input/field_reader.h"
@@ -25,7 +26,9 @@ std::vector<unsigned char> deliveredBytes(const std::uint8_t* data, std::size_t 
 }
 
 // The field splitting rules written out step by step over the delivered
-// bytes, with a put-back store of exactly one byte.
+// bytes, with a put-back store of exactly one byte, and the lines the fields
+// stand on: every line holds as many fields as line 1, 1 or a multiple of
+// 3, or the first line that does not is where the lines stop being regular.
 class ModelFields {
   public:
     explicit ModelFields(const std::vector<unsigned char>& bytes) : bytes_(bytes) {}
@@ -34,6 +37,40 @@ class ModelFields {
     bool hasPending() const { return hasPending_; }
 
     FieldText nextField() {
+        const bool nothing = atEnd();
+        const FieldText field = splitField();
+        if (nothing) return field;
+        ++fieldsOnLine_;
+        if (endedLine_) endLine();
+        return field;
+    }
+
+    // Where the lines stop being regular, the last one counted too.
+    std::optional<FieldLayout::Irregularity> irregularity() const {
+        if (irregular_ || fieldsOnLine_ == 0) return irregular_;
+        return judged(line_, fieldsOnLine_);
+    }
+
+  private:
+    std::optional<FieldLayout::Irregularity> judged(std::uint32_t line,
+                                                    std::uint32_t fields) const {
+        if (line == 1) {
+            if (fields == 1 || fields % 3 == 0) return std::nullopt;
+            return FieldLayout::Irregularity{1, fields, 0};
+        }
+        if (fields == firstLine_) return std::nullopt;
+        return FieldLayout::Irregularity{line, fields, firstLine_};
+    }
+
+    void endLine() {
+        if (!irregular_) irregular_ = judged(line_, fieldsOnLine_);
+        if (line_ == 1) firstLine_ = fieldsOnLine_;
+        ++line_;
+        fieldsOnLine_ = 0;
+    }
+
+    FieldText splitField() {
+        endedLine_ = false;
         FieldText field;
         int byte = read();
         while (isBlank(byte))
@@ -57,7 +94,7 @@ class ModelFields {
                 store(field, byte);
             } else if ((byte == 'D' || byte == 'd') && !ampersand) {
                 field.isFloating = true;
-                store(field, byte == 'D' ? 'E' : 'e');
+                store(field, byte == 'D' ? 'E' : 'e', byte);
             } else {
                 store(field, byte);
             }
@@ -67,6 +104,7 @@ class ModelFields {
 
         while (isBlank(byte))
             byte = read();
+        endedLine_ = byte == '\n' || byte == '\r';
         if (byte == INPUT_END || byte == ',' || byte == '\n') return field;
         if (byte == '\r') {
             byte = read();
@@ -78,12 +116,14 @@ class ModelFields {
         return field;
     }
 
-  private:
     static bool isBlank(int byte) { return byte == ' ' || byte == '\t'; }
 
-    static void store(FieldText& field, int byte) {
+    // The byte kept, and the byte as it stands, shown.
+    static void store(FieldText& field, int byte, int asItStands) {
+        field.shown[field.length] = static_cast<char>(asItStands);
         field.text[field.length++] = static_cast<char>(byte);
     }
+    static void store(FieldText& field, int byte) { store(field, byte, byte); }
 
     int read() {
         if (hasPending_) {
@@ -97,6 +137,11 @@ class ModelFields {
     std::size_t next_ = 0;
     int pending_ = 0;
     bool hasPending_ = false;
+    bool endedLine_ = false;
+    std::uint32_t line_ = 1;
+    std::uint32_t fieldsOnLine_ = 0;
+    std::uint32_t firstLine_ = 0;
+    std::optional<FieldLayout::Irregularity> irregular_;
 };
 
 // How many bytes the input holds back, found by filling its put-back store
@@ -163,15 +208,19 @@ void checkFields(const std::string& path, std::size_t fetchSize,
         FUZZ_CHECK(field.length <= FIELD_MAX);
         FUZZ_CHECK(field.length == expected.length);
         FUZZ_CHECK(std::memcmp(field.text, expected.text, FIELD_MAX + 1) == 0);
+        FUZZ_CHECK(std::memcmp(field.shown, expected.shown, field.length) == 0);
         FUZZ_CHECK(field.isFloating == expected.isFloating);
         FUZZ_CHECK(heldBack(input) == (model.hasPending() ? 1U : 0U));
     }
+    FUZZ_CHECK(reader.layout().irregularity() == model.irregularity());
+    FUZZ_CHECK(!reader.layout().unfinished());
     // Past the end every field is empty and reads nothing.
     for (int i = 0; i < 3; ++i) {
         const FieldText field = reader.nextField();
         FUZZ_CHECK(field.length == 0 && field.text[0] == '\0' && !field.isFloating);
         FUZZ_CHECK(input.atEnd());
     }
+    FUZZ_CHECK(reader.layout().unfinished());
     FUZZ_CHECK(input.close());
     // A reader bound to nothing open yields empty fields.
     reader.beginRecord(input);

@@ -9,9 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+// Read in a failing check as its three numbers.
+void PrintTo(const FieldLayout::Irregularity& found, std::ostream* out) {
+    *out << "line " << found.line << " holds " << found.fields << ", line 1 "
+         << found.firstLineFields;
+}
 
 namespace {
 
@@ -142,6 +149,29 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
         for (std::size_t i = 0; i < c.fields.size(); ++i) {
             EXPECT_EQ(std::string(fields[i].text, fields[i].length), c.fields[i])
                 << testing::PrintToString(c.text) << " field " << i;
+        }
+    }
+}
+
+// A field is shown as the input has it, quotes aside: a D stays a D, however
+// the field was read, in place in runs of bytes or through the input.
+TEST(FieldReader, ShowsEachFieldAsTheInputHasIt) {
+    const std::string longRun = std::string(40, '1') + "d" + std::string(20, '2');
+    const SplitCase cases[] = {
+        {"2.5D1 &HDEAD 1d-3 id", {"2.5D1", "&HDEAD", "1d-3", "id"}},
+        {"\"ab\"dd \"1 d\",x", {"abdd", "1 d", "x"}},
+        {longRun + " " + std::string(70, 'D') + "\n", {longRun, std::string(67, 'D'), "DDD"}},
+        {"Date,left\r\n", {"Date", "left"}},
+    };
+    for (const SplitCase& c : cases) {
+        for (const std::size_t fetchSize : {std::size_t{1}, std::size_t{2}, std::size_t{7},
+                                            std::size_t{16}, std::size_t{17}, FETCH_SIZE}) {
+            const std::vector<FieldText> fields = readFields(c.text, c.fields.size(), fetchSize);
+            for (std::size_t i = 0; i < c.fields.size(); ++i) {
+                EXPECT_EQ(std::string(fields[i].shown, fields[i].length), c.fields[i])
+                    << testing::PrintToString(c.text) << " field " << i << " fetch size "
+                    << fetchSize;
+            }
         }
     }
 }
@@ -335,6 +365,298 @@ TEST(FieldReader, LinesOfOneShapeRoundLikeFieldsNearSingleMidpoints) {
     ScratchDir dir;
     const std::string name = dir.write("in.txt", text);
     EXPECT_EQ(readAsTheRun(name, FETCH_SIZE), readAsTheRun(name, 1));
+}
+
+// What the reader tells about a text read as the run reads it: how its
+// fields stand in lines, the channel fields that are no numbers, and the
+// lines of every record's channels.
+struct Findings {
+    std::optional<FieldLayout::Irregularity> irregular;
+    bool unfinished = false;
+    std::uint32_t nonNumbers = 0;
+    FieldLayout::Position firstAt;
+    std::string firstShown;
+    float firstValue = 0.0f;
+    std::vector<std::array<std::uint32_t, 2>> channelLines;
+};
+
+Findings findingsOf(const std::string& name, std::size_t fetchSize) {
+    TextInput input(fetchSize);
+    EXPECT_TRUE(input.open(name));
+    FieldReader reader;
+    Findings found;
+    while (!input.atEnd() && found.channelLines.size() < 100000) {
+        reader.beginRecord(input);
+        reader.readChannels();
+        found.channelLines.push_back({reader.channelLine(0), reader.channelLine(1)});
+    }
+    input.close();
+    found.irregular = reader.layout().irregularity();
+    found.unfinished = reader.layout().unfinished();
+    const NonNumbers& words = reader.nonNumbers();
+    found.nonNumbers = words.count();
+    if (words.count() != 0) {
+        found.firstAt = words.firstAt();
+        found.firstShown.assign(words.first().shown, words.first().length);
+        found.firstValue = words.firstValue();
+    }
+    return found;
+}
+
+// Fetch sizes of 1 to 17 bytes read every field through the input, byte by
+// byte, and split the in-place reads at every place; 8192 reads nearly
+// every field in place, and lets the memo serve repeated lines.
+std::vector<std::size_t> everyFetchSize() {
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 1; size <= 17; ++size)
+        sizes.push_back(size);
+    sizes.push_back(FETCH_SIZE);
+    return sizes;
+}
+
+std::string repeat(std::string_view line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line;
+    return text;
+}
+
+struct LayoutCase {
+    const char* title;
+    std::string text;
+    std::optional<FieldLayout::Irregularity> irregular;
+    bool unfinished = false;
+};
+
+using Irregularity = FieldLayout::Irregularity;
+
+// A text is regular when every line holds as many fields as line 1, and
+// that is 1 or a multiple of 3. Lines of a remembered shape, which the memo
+// serves, count as any other line.
+TEST(FieldReader, TellsWhereTheLinesStopBeingRegular) {
+    const std::string three = "0 0.25 -0.5\n";
+    const std::string six = "0 0.25 -0.5 0 0.75 0.5\n";
+    const std::string single = "0\n0.25\n-0.5\n";
+    const LayoutCase cases[] = {
+        {"three a line", "0 0.5 -0.5\n0 0.25 0.75\n", std::nullopt},
+        {"one a line", "0\n0.5\n-0.5\n0\n0.25\n0.75\n", std::nullopt},
+        {"six a line", six + six, std::nullopt},
+        {"CR LF and lone CR", "0 0.5 -0.5\r\n0 0.25 0.75\r", std::nullopt},
+        {"no final line end", "0 0.5 -0.5\n0 0.25 0.75", std::nullopt},
+        {"blanks and commas", "  0 ,0.5,\t-0.5  \n0,\"0 .25\",0.75\n", std::nullopt},
+        {"no text", "", std::nullopt},
+        {"two a line", "0.5 -0.5\n0.25 0.75\n", Irregularity{1, 2, 0}, true},
+        {"four a line", ",t,l,r\n0,0,0.5,-0.5\n", Irregularity{1, 4, 0}, true},
+        {"a short line 2", "0 0.5 -0.5\n0 0.5\n0 0.5 -0.5\n", Irregularity{2, 2, 3}, true},
+        {"a blank line", "0 0.5 -0.5\n\n0 0.25 0.75\n", Irregularity{2, 1, 3}, true},
+        {"a line of blanks", "0 0.5 -0.5\n \t\n0 0.25 0.75\n", Irregularity{2, 1, 3}, true},
+        {"trailing commas", "0,0.5,-0.5,\n0,0.25,0.75,\n", Irregularity{1, 4, 0}, true},
+        {"a blank line first", "\n0 0.5 -0.5\n", Irregularity{2, 3, 1}, true},
+        {"CR CR", "0 0.5 -0.5\r\r0 0.25 0.75\r", Irregularity{2, 1, 3}, true},
+        {"a short last line", "0 0.5 -0.5\n0 0.5", Irregularity{2, 2, 3}, true},
+        {"one line of four", "1 2 3 4\n1 2 3 4\n1 2 3 4\n", Irregularity{1, 4, 0}},
+        {"a cut field", std::string(70, '1') + " 1 2\n", Irregularity{1, 4, 0}, true},
+        {"an unfinished single line", "0\n0.5\n", std::nullopt, true},
+        // After two hundred lines the memo serves, whose counting must go on
+        // line by line.
+        {"served lines, then a short one", repeat(three, 200) + "0 0.5\n" + repeat(three, 10),
+         Irregularity{201, 2, 3}, true},
+        {"served half lines, then a short one", repeat(six, 200) + three + repeat(six, 10),
+         Irregularity{201, 3, 6}},
+        {"served lines of one field, then two", repeat(single, 100) + "0 0.5\n" + single,
+         Irregularity{301, 2, 1}, true},
+        {"served lines of one field", repeat(single, 200), std::nullopt},
+        // A remembered line served where it does not begin a line.
+        {"a double line among served ones",
+         repeat(three, 200) + three.substr(0, 11) + " " + three + repeat(three, 10),
+         Irregularity{201, 6, 3}},
+        {"a double line, then a blank one",
+         repeat(three, 200) + "0 0.25 -0.5 " + three + repeat(three, 10) + "\n" + repeat(three, 10),
+         Irregularity{201, 6, 3}, true},
+        {"a blank line, then a double one",
+         repeat(three, 200) + "\n" + repeat(three, 10) + "0 0.25 -0.5 " + three + repeat(three, 10),
+         Irregularity{201, 1, 3}, true},
+    };
+    ScratchDir dir;
+    for (const LayoutCase& c : cases) {
+        const std::string name = dir.write("in.txt", c.text);
+        for (const std::size_t fetchSize : everyFetchSize()) {
+            SCOPED_TRACE(std::string(c.title) + ", fetch size " + std::to_string(fetchSize));
+            const Findings found = findingsOf(name, fetchSize);
+            EXPECT_EQ(found.irregular, c.irregular);
+            EXPECT_EQ(found.unfinished, c.unfinished);
+        }
+    }
+}
+
+// Each record's channels stand on the lines the text puts them on, however
+// the record was read: field by field, or served by the memo.
+TEST(FieldReader, KnowsTheLinesOfEachRecordsChannels) {
+    struct LinesCase {
+        const char* title;
+        std::string text;
+        std::vector<std::array<std::uint32_t, 2>> lines;
+    };
+    const auto linesOf = [](std::size_t records, auto lineOf) {
+        std::vector<std::array<std::uint32_t, 2>> lines;
+        for (std::uint32_t i = 0; i < records; ++i)
+            lines.push_back(lineOf(i));
+        return lines;
+    };
+    const LinesCase cases[] = {
+        {"three a line", repeat("0 0.25 -0.5\n", 300),
+         linesOf(300,
+                 [](std::uint32_t i) {
+                     return std::array<std::uint32_t, 2>{i + 1, i + 1};
+                 })},
+        {"one a line", repeat("0\n0.25\n-0.5\n", 300),
+         linesOf(300,
+                 [](std::uint32_t i) {
+                     return std::array<std::uint32_t, 2>{3 * i + 2, 3 * i + 3};
+                 })},
+        {"six a line", repeat("0 0.25 -0.5 0 0.75 0.5\n", 150),
+         linesOf(300,
+                 [](std::uint32_t i) {
+                     return std::array<std::uint32_t, 2>{i / 2 + 1, i / 2 + 1};
+                 })},
+        {"two, then one", repeat("0 0.25\n-0.5\n", 300),
+         linesOf(300,
+                 [](std::uint32_t i) {
+                     return std::array<std::uint32_t, 2>{2 * i + 1, 2 * i + 2};
+                 })},
+    };
+    ScratchDir dir;
+    for (const LinesCase& c : cases) {
+        const std::string name = dir.write("in.txt", c.text);
+        for (const std::size_t fetchSize : everyFetchSize()) {
+            SCOPED_TRACE(std::string(c.title) + ", fetch size " + std::to_string(fetchSize));
+            EXPECT_EQ(findingsOf(name, fetchSize).channelLines, c.lines);
+        }
+    }
+}
+
+// A channel field is a number when the conversion its text takes reads the
+// whole text as one of its forms; blanks before the number count, as the
+// conversions pass over them.
+TEST(FieldReader, TellsWhichChannelTextsAreNumbersInWhole) {
+    const std::pair<std::string, bool> cases[] = {
+        {"0.5", true},
+        {"-1", true},
+        {"+7", true},
+        {"1.", true},
+        {".5", true},
+        {"-.5", true},
+        {"1e5", true},
+        {"1E-05", true},
+        {"2.5D1", true},
+        {"1d3", true},
+        {"&H1F", true},
+        {"&h1f", true},
+        {"&O17", true},
+        {"&17", true},
+        {"&B101", true},
+        {"&HFFFFFFFFFFFFFFFFFF", true},
+        {"0x1D", true},
+        {"0x1.8p1", true},
+        {"0X.8", true},
+        {"0x0.0p+0", true},
+        {"0x1.", true},
+        {"\" 0.5\"", true},
+        {"\"\t-0.25\"", true},
+        {"\" &H10\"", true},
+        {"1234567890123456789", true},
+        {"12345678901", true},
+        {std::string(67, '7'), true},
+        {"1e999", true},
+        {"-0", true},
+        {"00012", true},
+        {"nan(e)", true},
+        {"time", false},
+        {"12abc", false},
+        {"inf", false},
+        {"infinity", false},
+        {"nan", false},
+        {"Infinite", false},
+        {"nan.", false},
+        {"1e", false},
+        {"1e+", false},
+        {"1.5.3", false},
+        {"0;5", false},
+        {".", false},
+        {"-", false},
+        {"&", false},
+        {"&H", false},
+        {"&9", false},
+        {"&HG", false},
+        {"0x", false},
+        {"0x.", false},
+        {"0x1F", false},
+        // Without a point, an E or a D the integer form reads it: 0, up to the x.
+        {"0x0p5", false},
+        {"0x1.8p", false},
+        {"\"1,5\"", false},
+        {"\"ab\"cd", false},
+        {"12\"3", false},
+        {"\" \"", false},
+        {"\"0.5 \"", false},
+        {"\"\"", false},
+    };
+    ScratchDir dir;
+    for (const auto& [text, whole] : cases) {
+        const std::string name = dir.write("in.txt", "9 " + text + " 0.5\n");
+        for (const std::size_t fetchSize : everyFetchSize()) {
+            SCOPED_TRACE(text + ", fetch size " + std::to_string(fetchSize));
+            const Findings found = findingsOf(name, fetchSize);
+            ASSERT_EQ(found.nonNumbers, whole ? 0u : 1u);
+            if (!whole) {
+                EXPECT_EQ(found.firstAt.line, 1u);
+                EXPECT_EQ(found.firstAt.field, 2u);
+            }
+        }
+    }
+}
+
+// The first channel field that is no number is kept with its place, its
+// bytes as the input has them and the value it reads as; the rest are
+// counted. A field that the data no longer holds is not one of them.
+TEST(FieldReader, KeepsTheFirstChannelFieldThatIsNoNumber) {
+    struct WordCase {
+        const char* title;
+        std::string text;
+        std::uint32_t count;
+        FieldLayout::Position at;
+        std::string shown;
+        float value;
+    };
+    const WordCase cases[] = {
+        {"a header", "time,left,right\n0,0.5,-1\n", 2, {1, 2}, "left", 0.0f},
+        {"a readable beginning", "9 12abc 0.5\n", 1, {1, 2}, "12abc", 12.0f},
+        {"the second channel", "9 0.5 x\n", 1, {1, 3}, "x", 0.0f},
+        {"D stays D", "9 0.5 id\n", 1, {1, 3}, "id", 0.0f},
+        // The second channel reaches past the bytes at hand at many fetch
+        // sizes, after the first was read in place.
+        {"D stays D before a long channel", "9 id 0.1234567890123\n", 1, {1, 2}, "id", 0.0f},
+        {"quotes are dropped", "9 \"ab\"cd 0.5\n", 1, {1, 2}, "abcd", 0.0f},
+        {"an empty field", "9,,0.5\n", 1, {1, 2}, "", 0.0f},
+        {"six a line", "9 0.5 0.5 9 y 0.5\n", 1, {1, 5}, "y", 0.0f},
+        {"one a line", "9\n0.5\nz\n", 1, {3, 1}, "z", 0.0f},
+        {"after served lines", repeat("0 0.25 -0.5\n", 200) + "0 w 0.5\n", 1, {201, 2}, "w", 0.0f},
+        {"missing fields are not counted", "9 a", 1, {1, 2}, "a", 0.0f},
+        {"every field", "9 a b\n9 c d\n", 4, {1, 2}, "a", 0.0f},
+    };
+    ScratchDir dir;
+    for (const WordCase& c : cases) {
+        const std::string name = dir.write("in.txt", c.text);
+        for (const std::size_t fetchSize : everyFetchSize()) {
+            SCOPED_TRACE(std::string(c.title) + ", fetch size " + std::to_string(fetchSize));
+            const Findings found = findingsOf(name, fetchSize);
+            EXPECT_EQ(found.nonNumbers, c.count);
+            EXPECT_EQ(found.firstAt.line, c.at.line);
+            EXPECT_EQ(found.firstAt.field, c.at.field);
+            EXPECT_EQ(found.firstShown, c.shown);
+            EXPECT_EQ(found.firstValue, c.value);
+        }
+    }
 }
 
 } // namespace

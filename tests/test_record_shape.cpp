@@ -65,18 +65,25 @@ TEST(RecordShapes, LearnsAgainAfterAStretchOfRecordsItCannotTake) {
     const FieldText second = textOf("0.5", true);
     // An integer text is no channel the memo takes.
     const FieldText integer = textOf("25", false);
+    // The lines seen so far hold three fields each.
+    FieldLayout layout;
+    for (int i = 0; i < 3; ++i)
+        layout.add(i == 2 ? FieldEnd::LINE_END : FieldEnd::IN_LINE);
+    const FieldLayout::RecordEnds ends = {FieldEnd::IN_LINE, FieldEnd::IN_LINE, FieldEnd::LINE_END};
     RecordShapes shapes;
     for (int i = 0; i < 1000; ++i)
-        shapes.learn(record, bytes.size(), {4, &integer, 25.0f}, {9, &second, 0.5f});
+        shapes.learn(record, bytes.size(), {4, &integer, 25.0f}, {9, &second, 0.5f}, layout, ends);
     channel_values::ChannelValues values{};
-    ASSERT_EQ(shapes.match(bytes, values), 0u);
+    ASSERT_EQ(shapes.match(bytes, values), nullptr);
     int tries = 0;
-    while (shapes.match(bytes, values) == 0 && tries < 64) {
-        shapes.learn(record, bytes.size(), {4, &first, 0.25f}, {9, &second, 0.5f});
+    while (shapes.match(bytes, values) == nullptr && tries < 64) {
+        shapes.learn(record, bytes.size(), {4, &first, 0.25f}, {9, &second, 0.5f}, layout, ends);
         ++tries;
     }
     EXPECT_LE(tries, 32);
-    EXPECT_EQ(shapes.match(bytes, values), line.size());
+    const RecordShape* const shape = shapes.match(bytes, values);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->length(), line.size());
     EXPECT_EQ(values.first, 0.25f);
     EXPECT_EQ(values.second, 0.5f);
 }

@@ -9,20 +9,32 @@
 FieldReader::Channels FieldReader::readChannelsByFields() {
     if (input_ == nullptr) return {};
     const std::span<const unsigned char> window = input_->window();
-    skipField();
+    const FieldEnd leadingEnd = scanNext<FieldUse::SKIPPED>(field_);
     const bool leadingAtHand = textBegin_ != nullptr;
     // The second text goes to a field of its own, so the first one is kept
     // for the memo without a copy.
-    const FieldText& firstText = scanNext(field_);
+    const FieldEnd firstEnd = scanNext(field_);
     const unsigned char* const firstBegin = textBegin_;
-    const FieldText& secondText = scanNext(secondField_);
+    // Where the first channel stands while its bytes are at hand, to be
+    // shown as they stand should it be no number; a fetch for the second
+    // would replace them, so it is shown before.
+    const unsigned char* firstInPlace = firstBegin;
+    const FieldEnd secondEnd = scanNext(secondField_, [this, &firstInPlace] {
+        if (firstInPlace == nullptr) return;
+        showInPlace(field_, firstInPlace);
+        firstInPlace = nullptr;
+    });
+    const FieldLayout::RecordEnds ends = {leadingEnd, firstEnd, secondEnd};
+    layout_.addRecord(ends);
     // Both are converted once both are read, so that a conversion does not
     // load the bytes that the scan has only just stored: on the hard
     // benchmark input 1.1 % faster (60 alternating runs), 1.7 % in the
     // 32-bit build.
-    Channels channels;
-    channels.first = numberValue<float>(firstText);
-    channels.second = numberValue<float>(secondText);
+    const Reading<float> first = numberReading<float>(field_);
+    const Reading<float> second = numberReading<float>(secondField_);
+    if (!(first.whole && second.whole)) [[unlikely]]
+        noteNonNumbers(first, second, ends, firstInPlace);
+    const Channels channels{first.value, second.value};
     // Bytes read through the input may have come in a new fetch, so only a
     // record read wholly among the bytes at hand can be remembered.
     if (leadingAtHand && firstBegin != nullptr && textBegin_ != nullptr) {
@@ -31,52 +43,82 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
         shapes_.learn(
             record, window.size(),
             {static_cast<std::size_t>(firstBegin - start), &field_, channels.first},
-            {static_cast<std::size_t>(textBegin_ - start), &secondField_, channels.second});
+            {static_cast<std::size_t>(textBegin_ - start), &secondField_, channels.second}, layout_,
+            ends);
     }
     return channels;
 }
 
+void FieldReader::noteNonNumbers(Reading<float> first, Reading<float> second,
+                                 FieldLayout::RecordEnds ends, const unsigned char* firstInPlace) {
+    const auto note = [this, ends](std::size_t index, FieldText& field, const Reading<float>& read,
+                                   const unsigned char* inPlace) {
+        if (read.whole || ends[index] == FieldEnd::NOTHING) return;
+        // Only the first is shown.
+        if (nonNumbers_.count() == 0 && inPlace != nullptr) showInPlace(field, inPlace);
+        nonNumbers_.note(field, layout_.positionInRecord(index), read.value);
+    };
+    note(1, field_, first, firstInPlace);
+    note(2, secondField_, second, textBegin_);
+}
+
+void FieldReader::showInPlace(FieldText& field, const unsigned char* begin) const {
+    // The field ended among the bytes at hand, so it ends there again.
+    const std::span<const unsigned char> window = input_->window();
+    DeliveredBytes bytes({begin, window.data() + window.size()});
+    scanField<FieldUse::SHOWN>(bytes, field);
+}
+
 double FieldReader::readDouble() {
-    return numberValue<double>(scanNext(field_));
+    layout_.add(scanNext(field_));
+    return numberValue<double>(field_);
 }
 
 float FieldReader::readSingle() {
-    return numberValue<float>(scanNext(field_));
+    layout_.add(scanNext(field_));
+    return numberValue<float>(field_);
 }
 
 FieldText FieldReader::nextField() {
     // The scan may leave bytes past the end of the text; a text handed out
-    // holds zeros there, as a new one does.
-    FieldText field = scanNext(field_);
+    // holds zeros there, as a new one does, and is shown in full.
+    layout_.add(scanNext(field_));
+    if (textBegin_ != nullptr) showInPlace(field_, textBegin_);
+    FieldText field = field_;
     std::memset(field.text + field.length, 0, sizeof field.text - field.length);
+    if (field.length < sizeof field.shown)
+        std::memset(field.shown + field.length, 0, sizeof field.shown - field.length);
     return field;
 }
 
-template <FieldUse USE> const FieldText& FieldReader::scanNext(FieldText& field) {
+template <FieldUse USE, typename BeforeFetching>
+FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) {
     textBegin_ = nullptr;
     if (input_ == nullptr) {
         field.text[0] = '\0';
         field.length = 0;
         field.isFloating = false;
-        return field;
+        return FieldEnd::NOTHING;
     }
     // Nearly every field lies wholly among the bytes at hand and is read
     // there in place; one that reaches past them is read again from its
     // start through the input, which fetches the rest.
     DeliveredBytes delivered(input_->window());
-    if (scanField<USE>(delivered, field)) {
+    FieldEnd end = scanField<USE>(delivered, field);
+    if (end != FieldEnd::RAN_OUT) {
         input_->advance(delivered.taken());
         if (delivered.lastPutBack()) input_->giveBack();
         textBegin_ = delivered.textBegin();
-        return field;
+    } else {
+        beforeFetching();
+        InputBytes input(*input_);
+        end = scanField<USE>(input, field);
     }
-    InputBytes input(*input_);
-    scanField<USE>(input, field);
-    return field;
+    return end;
 }
 
 void FieldReader::skipField() {
-    scanNext<FieldUse::SKIPPED>(field_);
+    layout_.add(scanNext<FieldUse::SKIPPED>(field_));
 }
 
 std::int64_t FieldReader::integerValue(const FieldText& field, int width) {

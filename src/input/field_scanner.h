@@ -13,16 +13,27 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // What a source that reads only the bytes at hand returns where they end
 // before the field does; the scan then gives up and is made again from the
 // same place over a source that can fetch more.
 inline constexpr int RAN_OUT = -2;
 
-// What the scan is for: a field whose text is converted, or one that is
-// only read past. Both end in the same place; a skipped field's text is
-// not written.
-enum class FieldUse { KEPT, SKIPPED };
+// What the scan is for: a field whose text is converted, one that is only
+// read past, or one whose bytes are shown as the input has them. All end in
+// the same place; a skipped field's text is not written, a shown one's text
+// is left as it was and only its shown bytes are written.
+enum class FieldUse { KEPT, SKIPPED, SHOWN };
+
+// How a field ended, as the lines of the text see it.
+enum class FieldEnd : unsigned char {
+    IN_LINE,  // at a comma, a blank or the first byte of the next field
+    DATA_END, // where the data ended, after some byte of the field's line
+    LINE_END, // at an LF, a CR or a CR LF, which ends its line too
+    NOTHING,  // the data had ended before: the field stands on no line
+    RAN_OUT,  // the bytes at hand ended first; the scan is to be made again
+};
 
 namespace field_scanner_detail {
 
@@ -166,7 +177,8 @@ inline std::size_t runLengthOf(__m128i low, __m128i high) {
 // The same step on both blocks at once: where the run ends, where its first
 // ampersand stands, and below it the floating marks and the D bytes, each
 // raised by one to an E.
-inline std::size_t storeRunTogether(const unsigned char* block, char* out, FieldMarks& marks) {
+[[gnu::always_inline]] inline std::size_t storeRunTogether(const unsigned char* block, char* out,
+                                                           FieldMarks& marks) {
     using namespace byte_block_detail;
     const __m128i low = load(block);
     const __m128i high = load(block + BLOCK_SIZE);
@@ -190,7 +202,8 @@ inline std::size_t storeRunTogether(const unsigned char* block, char* out, Field
 }
 #endif
 
-inline std::size_t storeRun(const unsigned char* block, char* out, FieldMarks& marks) {
+[[gnu::always_inline]] inline std::size_t storeRun(const unsigned char* block, char* out,
+                                                   FieldMarks& marks) {
 #if defined(__SSE2__)
     return storeRunTogether(block, out, marks);
 #else
@@ -215,8 +228,9 @@ inline std::size_t runLength(const unsigned char* block) {
 
 // Reads the next field into `field` and settles the separator after it: at
 // most one comma or line end, with blanks around it, separates two fields;
-// any other byte goes back to begin the next field. False, with the source
-// in an undefined place, when a source that may run out did.
+// any other byte goes back to begin the next field. Returns how the field
+// ended; RAN_OUT, with the source in an undefined place, when a source that
+// may run out did.
 //
 // A Source has read() (a byte, INPUT_END, or RAN_OUT when MAY_RUN_OUT),
 // putBack() for the byte just read, aheadFromLast(n) for the n bytes from
@@ -228,17 +242,32 @@ inline std::size_t runLength(const unsigned char* block) {
 // registers: without it the hard benchmark input takes 6 % more
 // instructions (callgrind).
 template <FieldUse USE = FieldUse::KEPT, typename Source>
-[[gnu::always_inline]] inline bool scanField(Source& source, FieldText& field) {
+[[gnu::always_inline]] inline FieldEnd scanField(Source& source, FieldText& field) {
     using namespace field_scanner_detail;
     int byte = source.read();
+    // Only a source that cannot run out meets the end of the data; one that
+    // can gives up there and the scan is made again.
+    [[maybe_unused]] const bool nothingRead = !Source::MAY_RUN_OUT && byte == INPUT_END;
     while (isBlank(byte))
         byte = source.read();
     source.markTextBegin();
 
+    // The bytes as the input has them are kept where the field is read
+    // through the input, whose bytes are gone once read; a field read in
+    // place is shown again from its bytes when a message needs it.
+    constexpr bool KEEPS_SHOWN =
+        USE == FieldUse::SHOWN || (USE == FieldUse::KEPT && !Source::MAY_RUN_OUT);
     char* const text = field.text;
+    char* const shown = field.shown;
     std::size_t length = 0;
     bool quoted = false;
     FieldMarks marks;
+    // The stored byte at `length`, as the field keeps it and as it stands.
+    const auto store = [&](char kept, char asItStands) {
+        if constexpr (USE == FieldUse::KEPT) text[length] = kept;
+        if constexpr (KEEPS_SHOWN) shown[length] = asItStands;
+        ++length;
+    };
     for (;;) {
         const ByteClass kind = classOf(byte);
         if (isStored(kind)) {
@@ -247,16 +276,24 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
             const unsigned char* block = nullptr;
             if (length <= FIELD_MAX - RUN_SIZE) block = source.aheadFromLast(RUN_SIZE);
             if (block != nullptr) {
-                const std::size_t run = USE == FieldUse::KEPT
-                                            ? storeRun(block, text + length, marks)
-                                            : runLength(block);
+                std::size_t run = 0;
+                if constexpr (USE == FieldUse::KEPT) {
+                    run = storeRun(block, text + length, marks);
+                } else {
+                    run = runLength(block);
+                    if constexpr (USE == FieldUse::SHOWN) std::memcpy(shown + length, block, run);
+                }
                 length += run;
                 source.skip(run - 1);
-            } else if constexpr (USE == FieldUse::KEPT) {
-                text[length++] =
-                    static_cast<char>(storedByte(kind, static_cast<unsigned char>(byte), marks));
             } else {
-                ++length;
+                const auto asItStands = static_cast<char>(byte);
+                if constexpr (USE == FieldUse::KEPT) {
+                    store(static_cast<char>(
+                              storedByte(kind, static_cast<unsigned char>(byte), marks)),
+                          asItStands);
+                } else {
+                    store(asItStands, asItStands);
+                }
             }
         } else if (kind >= LINE_END || (kind >= BLANK && !quoted)) {
             break; // a line end ends the field even inside an open quote
@@ -266,12 +303,10 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
             } else if (length == 0) {
                 quoted = true;
             } else {
-                if constexpr (USE == FieldUse::KEPT) text[length] = '"';
-                ++length;
+                store('"', '"');
             }
         } else { // a blank or a comma inside quotes
-            if constexpr (USE == FieldUse::KEPT) text[length] = static_cast<char>(byte);
-            ++length;
+            store(static_cast<char>(byte), static_cast<char>(byte));
         }
         byte = source.read();
         // A quoted stretch does not continue across the cut.
@@ -285,15 +320,21 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
 
     while (isBlank(byte))
         byte = source.read();
-    if (byte == ',' || byte == '\n' || byte == INPUT_END) return true;
+    if (byte == ',') return FieldEnd::IN_LINE;
+    if (byte == '\n') return FieldEnd::LINE_END;
+    if constexpr (!Source::MAY_RUN_OUT) {
+        if (byte == INPUT_END) return nothingRead ? FieldEnd::NOTHING : FieldEnd::DATA_END;
+    }
+    FieldEnd end = FieldEnd::IN_LINE;
     if (byte == '\r') {
         // A lone CR is a line end too; the byte after it stays.
         byte = source.read();
-        if (byte == '\n' || byte == INPUT_END) return true;
+        if (byte == '\n' || byte == INPUT_END) return FieldEnd::LINE_END;
+        end = FieldEnd::LINE_END;
     }
     if constexpr (Source::MAY_RUN_OUT) {
-        if (byte == RAN_OUT) return false;
+        if (byte == RAN_OUT) return FieldEnd::RAN_OUT;
     }
     source.putBack(byte);
-    return true;
+    return end;
 }

@@ -12,6 +12,11 @@ struct FieldText {
     char text[FIELD_MAX + 1] = {};
     std::size_t length = 0;
     bool isFloating = false;
+    // The stored bytes as the input has them, before a D or d became the
+    // exponent letter E or e: what a message about the field shows. The
+    // reader keeps them for a field read through the input, and shows a
+    // field read in place again from its bytes when it needs them.
+    char shown[FIELD_MAX] = {};
 };
 
 // The end of the stored bytes. A zero byte among them ends the text for

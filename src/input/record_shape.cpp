@@ -76,18 +76,22 @@ std::optional<RecordShape> RecordShape::of(std::span<const unsigned char> record
 }
 
 void RecordShapes::learnNow(std::span<const unsigned char> record,
-                            const RecordShape::Channel& first, const RecordShape::Channel& second) {
+                            const RecordShape::Channel& first, const RecordShape::Channel& second,
+                            const FieldLayout& layout, FieldLayout::RecordEnds ends) {
     // Most records that cannot be served are turned down before any slot
     // is looked at.
-    const std::optional<RecordShape> shape = RecordShape::of(record, first, second);
+    std::optional<RecordShape> shape = RecordShape::of(record, first, second);
     if (!shape) {
         if (failures_ < FAILURES_BEFORE_STRIDE) ++failures_;
         return;
     }
     failures_ = 0;
+    shape->setLines(layout.linesOf(ends));
     // The key reads whole blocks, which a short record does not fill.
     unsigned char copy[RecordShape::MAX_LENGTH] = {};
     std::memcpy(copy, record.data(), record.size());
     shapes_[slotOf(copy)] = *shape;
-    misses_ = 0;
+    // The shapes are tried again from the next record on; only a record
+    // served leaves no miss counted, as servedLast() tells.
+    misses_ = 1;
 }

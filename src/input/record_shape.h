@@ -8,6 +8,7 @@
 
 #include "input/byte_block.h"
 #include "input/channel_values.h"
+#include "input/field_layout.h"
 #include "input/field_text.h"
 
 #include <cstddef>
@@ -42,6 +43,12 @@ class RecordShape {
     std::size_t match(std::span<const unsigned char> bytes,
                       channel_values::ChannelValues& values) const;
 
+    // The length of a record of this shape, and its lines, those of the
+    // record learned.
+    std::size_t length() const { return length_; }
+    const FieldLayout::RecordLines& lines() const { return lines_; }
+    void setLines(const FieldLayout::RecordLines& lines) { lines_ = lines; }
+
   private:
     using Digits = channel_values::ChannelDigits;
     static bool digitsOf(const Channel& channel, Digits& digits);
@@ -54,6 +61,9 @@ class RecordShape {
     std::size_t length_ = 0; // 0: nothing remembered
     Digits channels_[2];
     channel_values::WideChannels wide_;
+    // After the channels' steps, which load their constants from aligned
+    // places.
+    FieldLayout::RecordLines lines_;
 };
 
 // The shapes of the last records that could be remembered, each in a slot
@@ -64,15 +74,25 @@ class RecordShape {
 // test per record.
 class RecordShapes {
   public:
-    std::size_t match(std::span<const unsigned char> bytes, channel_values::ChannelValues& values);
+    // The shape of the record at the start of `bytes`, with its channels in
+    // `values`, or nullptr when none fits.
+    const RecordShape* match(std::span<const unsigned char> bytes,
+                             channel_values::ChannelValues& values);
     // `atHand` counts the bytes that were at hand from the record's start
-    // on, when match() was asked.
+    // on, when match() was asked; `ends` tells how its fields ended, as
+    // `layout` counted them.
     void learn(std::span<const unsigned char> record, std::size_t atHand,
-               const RecordShape::Channel& first, const RecordShape::Channel& second);
+               const RecordShape::Channel& first, const RecordShape::Channel& second,
+               const FieldLayout& layout, FieldLayout::RecordEnds ends);
+    // Whether the last match() served its record, and the lines of the
+    // record it served last.
+    bool servedLast() const { return misses_ == 0; }
+    const FieldLayout::RecordLines& servedLines() const { return shapes_[lastSlot_].lines(); }
 
   private:
     void learnNow(std::span<const unsigned char> record, const RecordShape::Channel& first,
-                  const RecordShape::Channel& second);
+                  const RecordShape::Channel& second, const FieldLayout& layout,
+                  FieldLayout::RecordEnds ends);
     static constexpr unsigned SLOT_BITS = 6;
     // Bytes a key is taken from; a record has at least these at hand when
     // a shape can fit it.
@@ -127,27 +147,33 @@ inline std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
 
 inline void RecordShapes::learn(std::span<const unsigned char> record, std::size_t atHand,
                                 const RecordShape::Channel& first,
-                                const RecordShape::Channel& second) {
+                                const RecordShape::Channel& second, const FieldLayout& layout,
+                                FieldLayout::RecordEnds ends) {
     // A record too near the end of the bytes at hand for any shape to be
     // tried was most likely missed for that alone, once shapes are known.
     if (atHand < RecordShape::MAX_LENGTH + BLOCK_SIZE && misses_ < MISSES_BEFORE_PAUSE) return;
     if (failures_ == FAILURES_BEFORE_STRIDE && ++strided_ % LEARN_STRIDE != 0) return;
-    learnNow(record, first, second);
+    learnNow(record, first, second, layout, ends);
 }
 
-inline std::size_t RecordShapes::match(std::span<const unsigned char> bytes,
-                                       channel_values::ChannelValues& values) {
-    if (misses_ >= MISSES_BEFORE_PAUSE || bytes.size() < KEY_BYTES) return 0;
+inline const RecordShape* RecordShapes::match(std::span<const unsigned char> bytes,
+                                              channel_values::ChannelValues& values) {
+    if (misses_ >= MISSES_BEFORE_PAUSE) return nullptr;
+    // Too few bytes at hand for a key: no shape serves the record.
+    if (bytes.size() < KEY_BYTES) {
+        ++misses_;
+        return nullptr;
+    }
     // A sample's sign changes only now and then, so most lines have the
     // shape of the line before: that one is tried before the key is taken.
     // Both tries go through one call, which the compiler then inlines: the
     // typical input ran 5 % faster than with a call for each.
     std::size_t slot = lastSlot_;
     for (bool keyed = false;; keyed = true) {
-        if (const std::size_t length = shapes_[slot].match(bytes, values)) {
+        if (shapes_[slot].match(bytes, values) != 0) {
             lastSlot_ = slot;
             misses_ = 0;
-            return length;
+            return &shapes_[slot];
         }
         if (keyed) break;
         const std::size_t key = slotOf(bytes.data());
@@ -155,5 +181,5 @@ inline std::size_t RecordShapes::match(std::span<const unsigned char> bytes,
         slot = key;
     }
     ++misses_;
-    return 0;
+    return nullptr;
 }
