@@ -9,3 +9,7 @@
 std::string makeInputName(const std::vector<std::string>& arguments);
 // The input name cut before its first "." and extended by ".dat".
 std::string makeOutputName(std::string_view inputName);
+// Where that "." lies in a directory part of the input name, before its last
+// "/" or "\": that part, from just after the separator before it (or from
+// the start) up to and with the separator after it; empty otherwise.
+std::string_view directoryPartCut(std::string_view inputName);

@@ -45,4 +45,27 @@ TEST(MakeOutputName, CutsAtTheFirstFullStop) {
         EXPECT_EQ(makeOutputName(input), output) << input;
 }
 
+// Where the cut falls inside a directory part, the part that holds it, with
+// the separator after it, so that a warning can name it; nothing where the
+// cut falls in the last part of the name.
+TEST(DirectoryPartCut, IsThePartWhoseFullStopCutsThePath) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"take.txt", ""},
+        {"take", ""},
+        {"", ""},
+        {"sub/take.txt", ""},
+        {"dumps.old/take.txt", "dumps.old/"},
+        {"/home/john.doe/take.txt", "john.doe/"},
+        {"/home/john.doe/a.b/take.txt", "john.doe/"},
+        {"C:\\data.v2\\take.txt", "data.v2\\"},
+        {"mixed.d\\sub/take.txt", "mixed.d\\"},
+        {"./take.txt", "./"},
+        {"../take.txt", "../"},
+        {"a/.hidden/take.txt", ".hidden/"},
+        {".", ""},
+    };
+    for (const auto& [input, part] : cases)
+        EXPECT_EQ(directoryPartCut(input), part) << input;
+}
+
 } // namespace
