@@ -4,7 +4,9 @@
 #include "input/field_reader.h"
 #include "names.h"
 #include "output_file.h"
+#include "warnings.h"
 
+#include <bit>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -61,6 +63,36 @@ std::string whatRemains(OutputFile::Remains remains, const std::string& outputNa
     return {};
 }
 
+// A file that holds a zero byte before the end of its data is no text.
+void reportNotText(const ConsoleOut& errors, const TextInput& input, const std::string& inputName,
+                   const std::string& outputName) {
+    const std::string where =
+        "(a zero byte at offset " + std::to_string(input.zeroByteOffset()) + "); ";
+    if (input.beginsAsUtf16()) {
+        reportFailure(errors, {inputName, " is UTF-16 text, which sampleconv does not read ", where,
+                               outputName,
+                               " was not written; convert it with iconv -f UTF-16 -t UTF-8 first"});
+        return;
+    }
+    reportFailure(errors,
+                  {inputName, " is not a text file ", where, outputName, " was not written"});
+}
+
+void reportWarnings(const ConsoleOut& errors, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings)
+        reportFailure(errors, {"warning: ", warning});
+}
+
+// A frame's channels that had no sample of their own: counted, and the line
+// of the first kept. Inline: a file of integer samples meets it with every
+// record.
+inline void noteOutOfRange(OutOfRangeValues& found, unsigned channels, const FieldReader& reader) {
+    if (found.count == 0) [[unlikely]]
+        found.firstLine = reader.channelLine(static_cast<std::size_t>(std::countr_zero(channels)));
+    // Two bits at most.
+    found.count += (channels & 1U) + (channels >> 1);
+}
+
 } // namespace
 
 RunResult runConversion(const std::vector<std::string>& arguments, const ConsoleOut& report,
@@ -82,19 +114,33 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
     }
 
     FieldReader reader;
+    OutOfRangeValues outOfRange;
     bool bufferFull = false;
     while (!input.atEnd()) {
         reader.beginRecord(input);
         // The leading value only takes its place in the record; converting
         // it could change nothing, so its field is read and dropped.
         const FieldReader::Channels channels = reader.readChannels();
-        if (!frames.append(encodeFrame(channels.first, channels.second))) {
+        const EncodedFrame frame = encodeFrameNoting(channels.first, channels.second);
+        if (!frames.append(frame.bytes)) {
             bufferFull = true;
             break;
         }
+        if (frame.outOfRange != 0) [[unlikely]]
+            noteOutOfRange(outOfRange, frame.outOfRange, reader);
         ++result.records;
     }
     const int readError = input.readError();
+    // A file that is no text fails as one that cannot be opened does: its
+    // records are not worth a frame.
+    if (input.zeroByteOffset() >= 0) {
+        result.records = 0;
+        reportCount(report, result.records);
+        reportNotText(errors, input, inputName, outputName);
+        input.close();
+        result.exitStatus = 1;
+        return result;
+    }
     input.close();
     reportCount(report, result.records);
 
@@ -130,6 +176,10 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
                       {"cannot write ", outputName, ": ", platform::describeError(output.error()),
                        whatRemains(output.remains(), outputName)});
         result.exitStatus = 1;
+        return result;
     }
+    // The frames are written as the format reads the file; what in it may
+    // not be what the user meant is told now, once.
+    reportWarnings(errors, composeWarnings(reader, outOfRange, inputName, outputName));
     return result;
 }

@@ -164,4 +164,68 @@ TEST(RunFetchSize, DoesNotChangeTheRecords) {
     }
 }
 
+TEST(RunWarnings, FollowBothLinesAndComeOnlyWithTheOutput) {
+    const std::string header = "time,left,right\n0,0.5,-1\n";
+    const std::string warning = "sampleconv: warning: line 1, field 2: \"left\" is not a number "
+                                "and reads as 0; 1 more channel field is not a number either\n";
+    {
+        ScratchDir dir;
+        const WorkingIn here(dir.path());
+        dir.write("take.csv", header);
+        Console console;
+        const RunResult result = run(console, {"take.csv"});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(console.report, "take.csv\r\n 2 samples\r\n");
+        EXPECT_EQ(console.errors, warning);
+        EXPECT_EQ(console.both.find('E'), console.both.find_last_not_of('E') + 1) << console.both;
+        EXPECT_EQ(dir.read("take.dat"), std::string("\0\0\0\0\x00\x40\x01\x80", 8));
+    }
+    {
+        // A run that fails says why, and nothing of how the file fits.
+        ScratchDir dir;
+        const WorkingIn here(dir.path());
+        dir.write("take.csv", header);
+        fs::create_directory("take.dat");
+        Console console;
+        const RunResult result = run(console, {"take.csv"});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(console.errors.find("warning"), std::string::npos) << console.errors;
+    }
+}
+
+// A zero byte met in any fetch fails the run as an input that cannot be
+// opened does, with no record reported, whatever was read before it.
+TEST(RunRefusal, AZeroByteAnywhereInTheDataLeavesTheOutputAlone) {
+    std::string text;
+    while (text.size() < 10000)
+        text += "0 0.5 -1\r\n";
+    const std::size_t offset = text.size();
+    text += std::string("\0", 1) + "0 0.5 -1\r\n";
+    for (const std::size_t fetchSize : {1u, 3u, 4096u, 8192u}) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE("fetch size " + std::to_string(fetchSize) +
+                         (existing ? ", over an existing file" : ""));
+            ScratchDir dir;
+            const WorkingIn here(dir.path());
+            dir.write("take.txt", text);
+            if (existing) dir.write("take.dat", "old frames");
+            Console console;
+            RunSettings settings;
+            settings.fetchSize = fetchSize;
+            const RunResult result = run(console, {"take.txt"}, settings);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.records, 0);
+            EXPECT_EQ(console.report, "take.txt\r\n 0 samples\r\n");
+            EXPECT_EQ(console.errors, "sampleconv: take.txt is not a text file (a zero byte at "
+                                      "offset " +
+                                          std::to_string(offset) + "); take.dat was not written\n");
+            if (existing) {
+                EXPECT_EQ(dir.read("take.dat"), "old frames");
+            } else {
+                EXPECT_FALSE(fs::exists("take.dat"));
+            }
+        }
+    }
+}
+
 } // namespace

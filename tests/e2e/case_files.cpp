@@ -1,5 +1,7 @@
 #include "case_files.h"
 
+#include "program_under_test.h"
+
 #include <fstream>
 
 void layFiles(const std::filesystem::path& dir, const std::vector<FileBytes>& files) {
@@ -20,11 +22,29 @@ std::set<std::string> filesIn(const std::filesystem::path& dir) {
     return names;
 }
 
-void expectSuccess(const ChildResult& run) {
+std::string errorLines(const std::vector<std::string>& lines) {
+    // The Windows program ends its lines on standard error as the console
+    // does.
+    const std::string lineEnd = programUnderTest().program.extension() == ".exe" ? "\r\n" : "\n";
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + lineEnd;
+    return text;
+}
+
+std::string warningLines(const std::vector<std::string>& warnings) {
+    std::vector<std::string> lines;
+    lines.reserve(warnings.size());
+    for (const std::string& warning : warnings)
+        lines.push_back("sampleconv: warning: " + warning);
+    return errorLines(lines);
+}
+
+void expectSuccess(const ChildResult& run, const std::string& errors) {
     ASSERT_EQ(run.startFailure, "");
     ASSERT_FALSE(run.timedOut) << "the run did not end";
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, errors);
 }
 
 ::testing::AssertionResult isOneLineNaming(const std::string& err, std::string_view name) {

@@ -29,23 +29,35 @@ void writeRepeated(const std::filesystem::path& file, std::string_view pattern, 
     }
 }
 
+// A count as the warnings write it, with a comma between groups of three
+// digits.
+std::string groupedForTest(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
 ChildResult runLarge(const ScratchDir& dir) {
     RunOptions options;
     options.timeout = LARGE_TIMEOUT;
     return runSampleconv(dir.path(), {"take.txt"}, options);
 }
 
-void expectSuccess(const ChildResult& run, long long records) {
-    expectSuccess(run);
+void expectSuccess(const ChildResult& run, long long records,
+                   const std::vector<std::string>& warnings) {
+    expectSuccess(run, warningLines(warnings));
     EXPECT_EQ(run.out, report("take.txt", records));
 }
+
+const std::string UNFINISHED = "the last record is unfinished; its missing fields read as 0";
 
 TEST(LargeInput, OnlyBlanksGiveOneRecord) {
     // Leading blanks are dropped until the data ends: one record of three
     // empty fields.
     ScratchDir dir;
     writeRepeated(dir.path() / "take.txt", " \t", 200 * MEGABYTE);
-    expectSuccess(runLarge(dir), 1);
+    expectSuccess(runLarge(dir), 1, {UNFINISHED});
     EXPECT_EQ(readFile(dir.path() / "take.dat"), frames({{0, 0}}));
 }
 
@@ -54,7 +66,14 @@ TEST(LargeInput, OnlyLineEndsGiveOneEmptyFieldEach) {
     const std::size_t lineEnds = 100 * MEGABYTE;
     writeRepeated(dir.path() / "take.txt", "\r\n", 2 * lineEnds);
     const std::size_t records = (lineEnds + 2) / 3;
-    expectSuccess(runLarge(dir), static_cast<long long>(records));
+    // Every line holds one empty field: the lines are regular, but each
+    // channel field is empty. The last record has only its leading field.
+    ASSERT_EQ(lineEnds % 3, 1u) << "the expectation below assumes this";
+    const std::size_t channelFields = 2 * (records - 1);
+    expectSuccess(runLarge(dir), static_cast<long long>(records),
+                  {UNFINISHED, "line 2, field 1: \"\" is not a number and reads as 0; " +
+                                   groupedForTest(channelFields - 1) +
+                                   " more channel fields are not numbers either"});
 
     const std::string dat = readFile(dir.path() / "take.dat");
     EXPECT_EQ(dat.size(), 4 * records);
@@ -71,7 +90,15 @@ TEST(LargeInput, OneHugeFieldIsCutInto67BytePieces) {
     constexpr std::size_t pieces = (size + FIELD_BYTES - 1) / FIELD_BYTES;
     static_assert(pieces % 3 == 2, "the expectation below assumes this");
     const std::size_t records = (pieces + 2) / 3;
-    expectSuccess(runLarge(dir), static_cast<long long>(records));
+    // All pieces lie on the one line, and each channel is out of range.
+    expectSuccess(runLarge(dir), static_cast<long long>(records),
+                  {"line 1 holds " + groupedForTest(pieces) +
+                       " fields, which is neither 1 nor a multiple of 3; records run on across "
+                       "lines, so the samples from there on are shifted",
+                   UNFINISHED,
+                   groupedForTest(2 * records - 1) +
+                       " channel values were outside -1..1 (or not finite) and became -32768; "
+                       "the first on line 1"});
 
     std::string expected;
     for (std::size_t i = 1; i < records; ++i)

@@ -16,6 +16,8 @@ struct RunCase {
     std::string report;            // all of standard output
     std::vector<FileBytes> after;  // exact bytes afterwards; no other file may appear
     bool nativeOnly = false;
+    // Each without the "sampleconv: warning: " that begins its line.
+    std::vector<std::string> warnings = {};
 };
 
 void PrintTo(const RunCase& runCase, std::ostream* out) {
@@ -31,7 +33,7 @@ TEST_P(Run, GivesTheReportAndTheFiles) {
     layFiles(dir.path(), expected.before);
 
     const ChildResult run = runSampleconv(dir.path(), expected.arguments);
-    expectSuccess(run);
+    expectSuccess(run, warningLines(expected.warnings));
     EXPECT_EQ(run.out, expected.report);
 
     std::set<std::string> names;
@@ -81,12 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                               {"dir.d/take.txt"},
                               {{"dir.d/take.txt", "0 0.5 -1\n"}},
                               report("dir.d/take.txt", 1),
-                              {{"dir.dat", TYPICAL_FRAME}}},
+                              {{"dir.dat", TYPICAL_FRAME}},
+                              false,
+                              {"the name was cut at the \".\" in \"dir.d/\", so the frames went "
+                               "to dir.dat"}},
                       RunCase{"ALeadingFullStopGivesDotDat",
                               {"./take.txt"},
                               {{"take.txt", "0 0.5 -1\n"}},
                               report("./take.txt", 1),
-                              {{".dat", TYPICAL_FRAME}}},
+                              {{".dat", TYPICAL_FRAME}},
+                              false,
+                              {"the name was cut at the \".\" in \"./\", so the frames went to "
+                               ".dat"}},
                       RunCase{"ANameWithoutFullStopGetsTheSuffix",
                               {"take"},
                               {{"take", "0 0.5 -1\n"}},
@@ -127,7 +135,9 @@ std::vector<RunCase> recordRuns() {
                                {"take.txt"},
                                {{"take.txt", c.text}},
                                report("take.txt", static_cast<long long>(c.frames.size())),
-                               {{"take.dat", dat}}});
+                               {{"take.dat", dat}},
+                               false,
+                               c.warnings});
     }
     return runs;
 }

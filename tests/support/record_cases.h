@@ -1,7 +1,8 @@
 // Texts and the frames their records give, read by the field reader in the
-// unit tests and by the whole program in the end-to-end tests. The leading
-// number is 9 where it does not matter; 0.5, -0.5, 0.25 and 0.75 give the
-// samples 16384, -16384, 8192 and 24575, so every field shows where it went.
+// unit tests and by the whole program in the end-to-end tests, with the
+// warnings the program gives for them. The leading number is 9 where it
+// does not matter; 0.5, -0.5, 0.25 and 0.75 give the samples 16384, -16384,
+// 8192 and 24575, so every field shows where it went.
 #pragma once
 
 #include "input/text_input.h"
@@ -15,6 +16,8 @@ struct RecordCase {
     const char* title;
     std::string text;
     std::vector<std::array<int, 2>> frames; // (first, second) sample per record
+    // Each without the "sampleconv: warning: " that begins its line.
+    std::vector<std::string> warnings = {};
 };
 
 namespace record_cases_detail {
@@ -76,6 +79,18 @@ inline std::string recordsWithinALine() {
            repeatedText(ENDS_IN_A_BLANK + ",9 0.75 0.125\n", 3);
 }
 
+inline const std::string UNFINISHED = "the last record is unfinished; its missing fields read as 0";
+
+// The warning for lines that stop being regular at `line`, holding
+// `fields` where line 1 holds `firstLine` (0: line 1 itself is irregular).
+inline std::string shiftedAt(int line, int fields, int firstLine = 0) {
+    std::string text = "line " + std::to_string(line) + " holds " + std::to_string(fields) +
+                       (fields == 1 ? " field" : " fields");
+    text += firstLine == 0 ? ", which is neither 1 nor a multiple of 3"
+                           : " where line 1 holds " + std::to_string(firstLine);
+    return text + "; records run on across lines, so the samples from there on are shifted";
+}
+
 } // namespace record_cases_detail
 
 inline const std::vector<RecordCase>& recordCases() {
@@ -86,23 +101,37 @@ inline const std::vector<RecordCase>& recordCases() {
          {{16384, -16384}, {8192, 24575}}},
         {"BlanksAroundCommas", "9 , 0.5 ,-0.5\n", {{16384, -16384}}},
         {"TabsAreBlanks", "9\t0.5\t-0.5\n", {{16384, -16384}}},
-        {"DoubledCommaGivesAnEmptyField", "9,,0.5\n", {{0, 16384}}},
-        {"AFourthFieldStartsARecord", "9 0.5 -0.5 0.25\n", {{16384, -16384}, {0, 0}}},
-        {"ARecordSpansLines", "9 0.5\n-0.5\n", {{16384, -16384}}},
+        {"DoubledCommaGivesAnEmptyField",
+         "9,,0.5\n",
+         {{0, 16384}},
+         {"line 1, field 2: \"\" is not a number and reads as 0"}},
+        {"AFourthFieldStartsARecord",
+         "9 0.5 -0.5 0.25\n",
+         {{16384, -16384}, {0, 0}},
+         {shiftedAt(1, 4), UNFINISHED}},
+        {"ARecordSpansLines", "9 0.5\n-0.5\n", {{16384, -16384}}, {shiftedAt(1, 2)}},
         {"ATrailingCommaShiftsTheFields",
          "9,0.5,-0.5,\n0.25,0.75,1\n",
-         {{16384, -16384}, {8192, 24575}, {0, 0}}},
-        {"ABlankLineAtTheEndIsARecord", "9 0.5 -0.5\n\n", {{16384, -16384}, {0, 0}}},
-        {"SpacesAfterTheLastLineEndAreARecord", "9 0.5 -0.5\n  ", {{16384, -16384}, {0, 0}}},
-        {"NoFinalLineEnd", "9 0.5", {{16384, 0}}},
-        {"ALineEndAloneIsARecord", "\n", {{0, 0}}},
+         {{16384, -16384}, {8192, 24575}, {0, 0}},
+         {shiftedAt(1, 4), UNFINISHED}},
+        {"ABlankLineAtTheEndIsARecord",
+         "9 0.5 -0.5\n\n",
+         {{16384, -16384}, {0, 0}},
+         {shiftedAt(2, 1, 3), UNFINISHED}},
+        {"SpacesAfterTheLastLineEndAreARecord",
+         "9 0.5 -0.5\n  ",
+         {{16384, -16384}, {0, 0}},
+         {shiftedAt(2, 1, 3), UNFINISHED}},
+        {"NoFinalLineEnd", "9 0.5", {{16384, 0}}, {shiftedAt(1, 2), UNFINISHED}},
+        {"ALineEndAloneIsARecord", "\n", {{0, 0}}, {UNFINISHED}},
         {"NoTextNoRecord", "", {}},
         {"CrLfIsOneLineEnd", "0 0.5 -1\r\n", {{16384, -32767}}},
         {"CrAloneEndsALine", "9 0.5 -0.5\r9 0.25 0.75\r", {{16384, -16384}, {8192, 24575}}},
         {"CrCrGivesAnEmptyField",
          "9 0.5 -0.5\r\r0.25 0.75 9",
-         {{16384, -16384}, {8192, 24575}, {0, 0}}},
-        {"ALineEndClosesAnOpenQuote", "\"9\n0.5 -0.5\n", {{16384, -16384}}},
+         {{16384, -16384}, {8192, 24575}, {0, 0}},
+         {shiftedAt(2, 1, 3), UNFINISHED}},
+        {"ALineEndClosesAnOpenQuote", "\"9\n0.5 -0.5\n", {{16384, -16384}}, {shiftedAt(2, 2, 1)}},
         {"ABlankSplitsASignFromItsDigits", "- 0.5 -0.5\n", {{16384, -16384}}},
         {"CtrlZEndsTheData",
          "9 0.5 -0.5\r\n\x1a"
@@ -112,8 +141,10 @@ inline const std::vector<RecordCase>& recordCases() {
         {"CtrlZAloneGivesNoRecord", "\x1a", {}},
         {"CtrlZOpeningALaterFetchAddsNoRecord", ctrlZStartingAFetch(),
          repeated({16384, -16384}, RECORDS_BEFORE_CTRL_Z)},
-        {"ANonDigitBesideTheDigitsOfARepeatedShape", colonWhereADigitWas(),
-         joined({repeated({8192, -24575}, 6), {{8192, 0}}, repeated({8192, -24575}, 2)})},
+        {"ANonDigitBesideTheDigitsOfARepeatedShape",
+         colonWhereADigitWas(),
+         joined({repeated({8192, -24575}, 6), {{8192, 0}}, repeated({8192, -24575}, 2)}),
+         {"line 7, field 3: \"-0.:5\" is not a number and reads as -0"}},
         {"NineDecimalsAfterEight", nineDecimalsAfterEight(),
          joined({repeated({16384, -8192}, 4), {{0, 0}}, repeated({16384, -8192}, 5)})},
         {"ARecordEndingInABlankBeforeTheNextOnItsLine", recordsWithinALine(),
@@ -142,7 +173,14 @@ inline const std::vector<RecordCase>& recordCases() {
           {-32768, -32768},
           {-32768, -32768},
           {-32768, -32768},
-          {0, 0}}},
+          {0, 0}},
+         // The value of 1 + 129 * 2^-23 is out of range; that of its
+         // negative rounds to -32768 in range. "Infinite" and "nan." read as
+         // a number and a rest.
+         {"line 6, field 2: \"Infinite\" is not a number and reads as inf; 1 more channel "
+          "field is not a number either",
+          "7 channel values were outside -1..1 (or not finite) and became -32768; the first on "
+          "line 3"}},
     };
     return cases;
 }
