@@ -36,14 +36,14 @@ recipe_commands() {
 
 # Runs recipe NAME in directory DIR (default: the work directory), stops at
 # its first failing command, and leaves what it printed on standard output
-# in $scratch/stdout.
+# in $scratch/stdout and on standard error in $scratch/stderr.
 run_recipe() {
     local commands
     commands=$(recipe_commands "$1")
     [ -n "$commands" ] || fail "$README holds no recipe '$1'"
     printf '%s: running, in %s:\n%s\n' "$test_name" "${2:-$work}" "$commands" >&2
-    (cd "${2:-$work}" && bash -euo pipefail -c "$commands") >"$scratch/stdout" ||
-        fail "recipe '$1' failed; its standard output: $(cat "$scratch/stdout")"
+    (cd "${2:-$work}" && bash -euo pipefail -c "$commands") >"$scratch/stdout" 2>"$scratch/stderr" ||
+        fail "recipe '$1' failed; its standard output: $(cat "$scratch/stdout"); its standard error: $(cat "$scratch/stderr")"
 }
 
 # Prints the 16-bit little-endian samples of FILE, one per line.
