@@ -5,6 +5,7 @@
 #include "exact_hexadecimal.h"
 #include "field_text_of.h"
 #include "input/field_reader.h"
+#include "input/number_value.h"
 
 #include <bit>
 #include <cstdint>
@@ -82,6 +83,107 @@ TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
         ASSERT_TRUE(expected.has_value()) << text;
         const double value = FieldReader::decimalValue(fieldOf(text));
         EXPECT_TRUE(mismatches(sameBits(text, value, *expected)));
+    }
+}
+
+// A text of digits with perhaps a point among them and an exponent, of
+// every length around the limits of the number read at once: up to 25
+// digits, leading zeros, exponents of up to six digits and an exponent
+// letter without digits, then a byte that may or may not continue it.
+std::string edgyDecimalText(std::mt19937_64& random) {
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::string text;
+    const int zeros = pick(0, 3) == 0 ? pick(1, 12) : 0;
+    text.append(static_cast<std::size_t>(zeros), '0');
+    const int digits = pick(0, 25);
+    for (int i = 0; i < digits; ++i)
+        text += static_cast<char>('0' + pick(0, 9));
+    if (pick(0, 3) != 0) {
+        text.insert(static_cast<std::size_t>(pick(0, static_cast<int>(text.size()))), 1, '.');
+        if (pick(0, 3) == 0)
+            text.insert(text.find('.') + 1, static_cast<std::size_t>(pick(1, 12)), '0');
+    }
+    if (pick(0, 2) != 0) {
+        static constexpr char LETTERS[] = "eEex";
+        text += LETTERS[pick(0, 3)];
+        static constexpr char SIGNS[] = "+-x";
+        if (pick(0, 1) == 0) text += SIGNS[pick(0, 2)];
+        const int exponentDigits = pick(0, 6);
+        for (int i = 0; i < exponentDigits; ++i)
+            text += static_cast<char>('0' + pick(0, 9));
+    }
+    static constexpr char AFTER[] = "0.eE+-x \0";
+    if (pick(0, 1) == 0) text += AFTER[pick(0, 8)];
+    return text.substr(0, FIELD_MAX);
+}
+
+// Where the number read at once is taken, it is the number that the digit
+// run and the exponent read byte by byte give: the same digits, scale and
+// end. The common forms must be taken.
+TEST(DecimalAtOnce, ReadsAsTheDigitRunAndTheExponentDo) {
+    using namespace number_value_detail;
+    std::mt19937_64 random(1);
+    int taken = 0;
+    for (int round = 0; round < 300000; ++round) {
+        const std::string text = edgyDecimalText(random);
+        const FieldText field = fieldOf(text);
+        const char* const end = storedTextEnd(field);
+        const DecimalAtOnce atOnce = readDecimalAtOnce(field.text);
+        if (atOnce.length == 0) continue;
+        ++taken;
+        const DigitRun<char> run = readDigitRun(field.text, end);
+        ASSERT_GT(run.digits, 0) << text;
+        ASSERT_EQ(run.cutDigits, 0) << text;
+        const char* numberEnd = run.end;
+        int exponent = 0;
+        if (numberEnd != end && isLetter(*numberEnd, 'e')) {
+            if (const char* after = readExponent(numberEnd + 1, end, exponent)) numberEnd = after;
+        }
+        ASSERT_EQ(atOnce.mantissa, run.mantissa) << text;
+        ASSERT_EQ(atOnce.scale, exponent - run.fractionDigits) << text;
+        ASSERT_EQ(atOnce.length, numberEnd - field.text) << text;
+    }
+    EXPECT_GT(taken, 100000);
+}
+
+// One line of each writer's channels: both signs, zeros, exponents of two
+// and three digits, the shortest round-trip texts and numbers of nineteen
+// digits. Each is read at once and converts exactly, to double and to
+// single; a byte after the text's end, where the reader leaves what it
+// read beyond the field, changes nothing.
+TEST(DecimalAtOnce, TakesTheFormsOfRealWritersAndRoundsThemExactly) {
+    const char* const texts[] = {
+        // numpy.savetxt, "%.18e"
+        "2.596703308566359128e-02", "-9.999999999999999999e-01", "0.000000000000000000e+00",
+        "-0.000000000000000000e+00", "1.000000000000000000e+00", "4.940656458412465442e-324",
+        "1.797693134862315708e+308",
+        // pandas, the shortest round-trip text
+        "-0.20882400082148303", "2.2675736961451248e-05", "0.0", "-1.0", "1e-05", "-3.5e-120",
+        "0.00012345678901234567",
+        // sox's text dump
+        "-0.15661621094", "0.05712890625", "0", "-1", "2.2675737e-05",
+        // "%.6f" and " %.8e"
+        "-0.247715", "0.000000", "-3.74980885e-01", "1.00000000e+00", "-2.26757370e-105",
+        // R's write.table
+        "0.372140484518878", "-0.00566285943213168", "2.26757369614512e-05", "1e-04",
+        // the typical form
+        "0.00002268", "-0.90092739"};
+    for (const char* text : texts) {
+        FieldText field = fieldOf(text);
+        const std::size_t at = field.length;
+        EXPECT_NE(number_value_detail::readDecimalAtOnce(field.text + (*text == '-')).length, 0)
+            << text;
+        const std::optional<double> expected = referenceValue(text);
+        ASSERT_TRUE(expected.has_value()) << text;
+        for (const char after : {'\0', '5', 'e'}) {
+            // What follows the terminating zero byte.
+            field.text[at + 1] = after;
+            EXPECT_TRUE(sameBits(text, decimalValue(field), *expected));
+            const auto single = static_cast<float>(decimalValue<float>(field));
+            EXPECT_EQ(bitsOf(single), bitsOf(static_cast<float>(*expected))) << text;
+        }
     }
 }
 

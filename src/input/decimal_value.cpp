@@ -22,17 +22,15 @@
 
 namespace {
 
-using number_value_detail::settlingGuess;
+using number_value_detail::beginsDecimal;
+using number_value_detail::isLetter;
+using number_value_detail::readExponent;
 using number_value_detail::withSign;
 
 constexpr std::uint64_t NAN_BITS = 0xFFF8000000000000;
 constexpr double INFINITY_VALUE = std::numeric_limits<double>::infinity();
 
 constexpr int HEX_DIGITS_KEPT = 16;
-
-// Exponents are clamped here: far beyond both ends of the double range, yet
-// no sum of exponent and digit counts can overflow an int.
-constexpr int EXPONENT_CLAMP = 100000;
 
 // Smallest and largest binary exponents of a bit that a double can hold.
 constexpr int LOWEST_BIT_EXPONENT = -1074;
@@ -63,33 +61,11 @@ int hexDigitValue(char byte) {
     return HEX_DIGIT_VALUES[static_cast<unsigned char>(byte)];
 }
 
-// Setting bit 5 lowers an ASCII letter and maps nothing else onto one.
-bool isLetter(char byte, char lower) {
-    return (byte | 0x20) == lower;
-}
-
 bool startsWithWord(const char* p, const char* end, const char* lowerWord) {
     for (; *lowerWord != '\0'; ++p, ++lowerWord) {
         if (p == end || !isLetter(*p, *lowerWord)) return false;
     }
     return true;
-}
-
-// An exponent after its letter: an optional sign and at least one digit.
-// Returns where it ends, or nullptr when the letter begins no exponent.
-const char* readExponent(const char* p, const char* end, int& exponent) {
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p == end || !isDecimalDigit(*p)) return nullptr;
-    int value = 0;
-    for (; p != end && isDecimalDigit(*p); ++p) {
-        if (value < EXPONENT_CLAMP) value = value * 10 + (*p - '0');
-    }
-    exponent = negative ? -value : value;
-    return p;
 }
 
 // The magnitude of a hexadecimal text by from_chars, or nothing when it
@@ -116,35 +92,60 @@ double beyondRange(bool negative, int leadingExponent) {
 
 } // namespace
 
+double number_value_detail::nearestDecimal(const char* begin, const char* numberEnd,
+                                           std::uint64_t mantissa, int scale, bool allKept,
+                                           bool negative) {
+    // Eisel and Lemire's method: one product of the mantissa with a 128-bit
+    // power of five rounds all but a few values, which it says it cannot.
+    if (allKept) {
+        using Double = fast_float::binary_format<double>;
+        const fast_float::adjusted_mantissa rounded =
+            fast_float::compute_float<Double>(scale, mantissa);
+        if (rounded.power2 >= 0) {
+            double value = 0.0;
+            fast_float::to_float(negative, rounded, value);
+            return value;
+        }
+    }
+    return withSign(negative, decimalByLibrary(begin, numberEnd));
+}
+
+namespace {
+
+// The decimal form once its digits from `begin` on are read as `run`, with
+// at least one digit: the exponent after them, and the conversion.
 template <typename Target>
-Reading<double> number_value_detail::decimalOfRun(const char* const begin,
-                                                  const DigitRun<char>& run, const char* const end,
-                                                  const bool negative) {
+Reading<double> decimalOfRun(const char* const begin, const DigitRun<char>& run,
+                             const char* const end, const bool negative) {
     const char* p = run.end;
     const char* numberEnd = p;
     int exponent = 0;
     if (p != end && isLetter(*p, 'e')) {
         if (const char* after = readExponent(p + 1, end, exponent)) numberEnd = after;
     }
-    const bool whole = numberEnd == end;
-    // Digits are cut only past a nonzero one.
-    const std::uint64_t mantissa = run.mantissa;
-    if (mantissa == 0) return {withSign(negative, 0.0), whole};
-    // The value is mantissa * 10^scale while every digit is kept.
-    const bool allKept = run.cutDigits == 0;
-    const int scale = exponent - run.fractionDigits + run.cutDigits;
-
-    double close = 0;
-    if (settlingGuess<Target>(mantissa, scale, close)) return {withSign(negative, close), whole};
-    if (allKept && isExactDecimal(mantissa, scale))
-        return {withSign(negative, exactDecimal(mantissa, scale)), whole};
-    return {withSign(negative, decimalByLibrary(begin, numberEnd)), whole};
+    return {number_value_detail::decimalOf<Target>(begin, numberEnd, run.mantissa,
+                                                   exponent - run.fractionDigits + run.cutDigits,
+                                                   run.cutDigits == 0, negative),
+            numberEnd == end};
 }
 
-template Reading<double>
-number_value_detail::decimalOfRun<double>(const char*, const DigitRun<char>&, const char*, bool);
-template Reading<double>
-number_value_detail::decimalOfRun<float>(const char*, const DigitRun<char>&, const char*, bool);
+} // namespace
+
+template <typename Target>
+Reading<double> number_value_detail::decimalByDigits(const FieldText& field, const char* p,
+                                                     bool negative) {
+    const char* const end = storedTextEnd(field);
+    // The decimal form begins almost every sample.
+    if (!beginsDecimal(p, end)) return anyDecimalReading<Target>(field);
+    const DigitRun<char> run = readDigitRun(p, end);
+    if (run.digits == 0) return anyDecimalReading<Target>(field);
+    return decimalOfRun<Target>(p, run, end, negative);
+}
+
+template Reading<double> number_value_detail::decimalByDigits<double>(const FieldText&, const char*,
+                                                                      bool);
+template Reading<double> number_value_detail::decimalByDigits<float>(const FieldText&, const char*,
+                                                                     bool);
 
 namespace {
 
@@ -267,7 +268,7 @@ template <typename Target> Reading<double> anyDecimal(const char* p, const char*
         ++p;
     const char* const start = p;
     bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
+    if (p != end && isSign(*p)) {
         negative = *p == '-';
         ++p;
     }

@@ -3,11 +3,13 @@
 // the first stage of the plain and the full decimal conversion.
 #pragma once
 
+#include "input/byte_block.h"
 #include "input/eight_digits.h"
 #include "input/integer_powers.h"
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 // Up to this many digits the mantissa holds them exactly.
@@ -130,3 +132,38 @@ template <typename Byte> inline DigitRun<Byte> readDigitRun(const Byte* p, const
     const int digits = static_cast<int>(p - begin) - (point ? 1 : 0);
     return {p, mantissa, digits, fractionDigits, cutDigits, point};
 }
+
+// The steps for a run read at once, from masks of the bytes where it
+// stands.
+namespace digit_run_detail {
+
+// The bytes one mask covers.
+inline constexpr int MASKED = 2 * static_cast<int>(BLOCK_SIZE);
+
+// The most bytes valueOfRun() loads.
+inline constexpr int RUN_STEP_READS = 16 + 8;
+
+// The value of `count` digits (0 to MANTISSA_DIGITS_EXACT) from `p` on, in
+// steps of sixteen and eight; at most RUN_STEP_READS bytes are loaded.
+template <typename Byte>
+[[gnu::always_inline]] inline std::uint64_t valueOfRun(const Byte* p, int count) {
+    if (count <= 8) return digitsValue(p, count);
+    if (count <= 16) return digitsValue16(p, count);
+    return digitsValue16(p, 16) * INTEGER_POWERS_OF_TEN[count - 16] +
+           digitsValue(p + 16, count - 16);
+}
+
+// Bit i set where byte i of the MASKED bytes from `p` on is a digit, or
+// where it is `byte`.
+template <typename Byte> std::uint64_t digitsAmongMasked(const Byte* p) {
+    const auto* bytes = static_cast<const unsigned char*>(static_cast<const void*>(p));
+    return digitMask(bytes) | std::uint64_t{digitMask(bytes + BLOCK_SIZE)} << BLOCK_SIZE;
+}
+
+template <typename Byte> std::uint64_t bytesAmongMasked(const Byte* p, unsigned char byte) {
+    const auto* bytes = static_cast<const unsigned char*>(static_cast<const void*>(p));
+    return equalMask(bytes, byte) | std::uint64_t{equalMask(bytes + BLOCK_SIZE, byte)}
+                                        << BLOCK_SIZE;
+}
+
+} // namespace digit_run_detail

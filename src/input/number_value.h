@@ -13,6 +13,11 @@
 #include <optional>
 #include <type_traits>
 
+// A sign before a number, or before the digits of an exponent.
+inline bool isSign(char byte) {
+    return byte == '+' || byte == '-';
+}
+
 // What a conversion gives for a text: its value, and whether the number
 // it read takes the whole text. A text of which only a beginning forms a
 // number reads as that beginning, one with none as 0; neither is a number
@@ -46,13 +51,6 @@ inline double withSign(bool negative, double magnitude) {
                                  (static_cast<std::uint64_t>(negative) << 63));
 }
 
-// The decimal form once its digits from `begin` on are read as `run`, with
-// at least one digit: the exponent after them, and the conversion, as
-// decimalValue<Target>() gives it.
-template <typename Target>
-Reading<double> decimalOfRun(const char* begin, const DigitRun<char>& run, const char* end,
-                             bool negative);
-
 // The form of almost every sample: after the sign, digits with at most one
 // "." up to `end` and nothing else, whose value one exact operation rounds.
 inline bool isPlainRun(const DigitRun<char>& run, const char* end) {
@@ -74,6 +72,137 @@ template <typename Target> bool settlingGuess(std::uint64_t mantissa, int scale,
     return false;
 }
 
+// Exponents are clamped here: far beyond both ends of the double range, yet
+// no sum of exponent and digit counts can overflow an int.
+inline constexpr int EXPONENT_CLAMP = 100000;
+
+// Setting bit 5 lowers an ASCII letter and maps nothing else onto one.
+inline bool isLetter(char byte, char lower) {
+    return (byte | 0x20) == lower;
+}
+
+// An exponent after its letter: an optional sign and at least one digit.
+// Returns where it ends, or nullptr when the letter begins no exponent.
+inline const char* readExponent(const char* p, const char* end, int& exponent) {
+    bool negative = false;
+    if (p != end && isSign(*p)) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end || !isDecimalDigit(*p)) return nullptr;
+    int value = 0;
+    for (; p != end && isDecimalDigit(*p); ++p) {
+        if (value < EXPONENT_CLAMP) value = value * 10 + (*p - '0');
+    }
+    exponent = negative ? -value : value;
+    return p;
+}
+
+// The double nearest to mantissa * 10^scale, the value of the decimal text
+// from `begin` to `numberEnd`, with its sign; the text is read again only
+// where the mantissa does not hold every digit (`allKept` false) or the
+// product method cannot decide. The sign comes along so that the quick
+// paths end in a jump to here and need no room of their own.
+double nearestDecimal(const char* begin, const char* numberEnd, std::uint64_t mantissa, int scale,
+                      bool allKept, bool negative);
+
+// The decimal number from `begin` to `numberEnd`, whose value is mantissa *
+// 10^scale while every digit is kept (`allKept`): its value as
+// decimalValue<Target>() gives it.
+template <typename Target>
+[[gnu::always_inline]] inline double decimalOf(const char* begin, const char* numberEnd,
+                                               std::uint64_t mantissa, int scale, bool allKept,
+                                               bool negative) {
+    // Digits are cut only past a nonzero one.
+    if (mantissa == 0) return withSign(negative, 0.0);
+    double close = 0;
+    if (settlingGuess<Target>(mantissa, scale, close)) return withSign(negative, close);
+    if (allKept && isExactDecimal(mantissa, scale))
+        return withSign(negative, exactDecimal(mantissa, scale));
+    return nearestDecimal(begin, numberEnd, mantissa, scale, allKept, negative);
+}
+
+// The decimal form from `p` on, after the sign, read digit by digit: for
+// the texts that readDecimalAtOnce() leaves, as decimalReading<Target>()
+// gives it. Kept out of line, so that the quick path needs no room of its
+// own.
+template <typename Target>
+Reading<double> decimalByDigits(const FieldText& field, const char* p, bool negative);
+
+// How many bytes from its start on readDecimalAtOnce() may load, whatever
+// the text: the masks, and a step of digits from within them. The caller's
+// buffer must hold them.
+inline constexpr std::ptrdiff_t DECIMAL_AT_ONCE_READS =
+    digit_run_detail::MASKED + digit_run_detail::RUN_STEP_READS;
+
+// A decimal number read at once: mantissa * 10^scale, written in `length`
+// bytes; a length of 0 when the text is not of the form that is read so.
+struct DecimalAtOnce {
+    std::uint64_t mantissa;
+    std::int32_t scale;
+    std::int32_t length;
+};
+
+// The longest exponent read at once.
+inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
+
+// The decimal number from `p` on as readDigitRun() and readExponent() read
+// it, for the forms samples are written in: it ends within the MASKED bytes
+// from `p`, its digits are at least one and at most MANTISSA_DIGITS_EXACT
+// after the zeros that lead them, so none is cut, and its exponent has at
+// most EXPONENT_DIGITS_AT_ONCE digits. Where the digits, the point and the
+// exponent stand is read from one mask, and the digits are valued in steps
+// of sixteen and eight. The DECIMAL_AT_ONCE_READS bytes from `p` on are
+// loaded, whatever the text.
+[[gnu::always_inline]] inline DecimalAtOnce readDecimalAtOnce(const char* p) {
+    using namespace digit_run_detail;
+    constexpr DecimalAtOnce NONE{0, 0, 0};
+    const std::uint64_t digits = digitsAmongMasked(p);
+    const int whole = std::countr_one(digits);
+    const bool point = p[whole] == '.';
+    const int fraction = point ? std::countr_one(digits >> (whole + 1)) : 0;
+    int length = whole + (point ? 1 + fraction : 0);
+    const int all = whole + fraction;
+    // The byte after the digits must lie within the mask; "0x" begins the
+    // hexadecimal form, which is not read here.
+    if (length >= MASKED || all == 0 || isLetter(p[whole], 'x')) return NONE;
+    const char* const fractionBegin = p + whole + 1;
+    std::uint64_t mantissa = 0;
+    if (all <= MANTISSA_DIGITS_EXACT) {
+        // Samples mostly have one digit before the point.
+        mantissa = whole == 1 ? static_cast<unsigned>(p[0] - '0') : valueOfRun(p, whole);
+        if (point)
+            mantissa =
+                mantissa * INTEGER_POWERS_OF_TEN[fraction] + valueOfRun(fractionBegin, fraction);
+    } else {
+        // Only zeros before the point, and the significant digits after
+        // the zeros that follow it.
+        const std::uint64_t zeros = bytesAmongMasked(p, '0');
+        if (!point || std::countr_one(zeros) < whole) return NONE;
+        const int leading = std::countr_one(zeros >> (whole + 1));
+        const int significant = fraction - leading;
+        if (significant > MANTISSA_DIGITS_EXACT) return NONE;
+        mantissa = valueOfRun(fractionBegin + leading, significant);
+    }
+    int exponent = 0;
+    if (isLetter(p[length], 'e')) {
+        const char sign = p[length + 1];
+        const int first = length + 1 + (isSign(sign) ? 1 : 0);
+        // Whether a digit follows is known only within the mask.
+        if (first >= MASKED) return NONE;
+        const int count = std::countr_one(digits >> first);
+        if (count > 0) {
+            if (count > EXPONENT_DIGITS_AT_ONCE || first + count >= MASKED) return NONE;
+            int value = 0;
+            for (const char* digit = p + first; digit != p + first + count; ++digit)
+                value = value * 10 + (*digit - '0');
+            exponent = sign == '-' ? -value : value;
+            length = first + count;
+        }
+    }
+    return {mantissa, exponent - fraction, length};
+}
+
 // After the sign: "0x" begins the hexadecimal form, any other digit or a
 // point the decimal one.
 inline bool beginsHexadecimal(const char* p, const char* end) {
@@ -92,27 +221,23 @@ inline bool beginsDecimal(const char* p, const char* end) {
 // of float, a double that rounds to the same single as that one, which is
 // often had sooner.
 template <typename Target = double> Reading<double> decimalReading(const FieldText& field) {
-    const char* p = field.text;
+    // The zero byte after the text stops every test here.
+    const char* const text = field.text;
     const char* const end = storedTextEnd(field);
     // Samples take either sign at random; a branch on it would often be
     // mispredicted.
-    const bool negative = p != end && *p == '-';
-    p += static_cast<int>(p != end && (negative || *p == '+'));
-    // The decimal form begins almost every sample.
-    if (!number_value_detail::beginsDecimal(p, end)) return anyDecimalReading<Target>(field);
-    const DigitRun<char> run = readDigitRun(p, end);
-    if (run.digits == 0) return anyDecimalReading<Target>(field);
-    if (number_value_detail::isPlainRun(run, end)) {
-        // The guess is a multiplication, which does not wait as long as the
-        // exact division. A plain run takes the whole text.
-        double close = 0;
-        if (number_value_detail::settlingGuess<Target>(run.mantissa, -run.fractionDigits, close))
-            return {number_value_detail::withSign(negative, close), true};
-        return {number_value_detail::withSign(negative,
-                                              exactDecimal(run.mantissa, -run.fractionDigits)),
-                true};
-    }
-    return number_value_detail::decimalOfRun<Target>(p, run, end, negative);
+    const bool negative = *text == '-';
+    const char* const p = text + static_cast<int>(isSign(*text));
+    // At most a sign stands before `p`, so the text's buffer holds the
+    // bytes that a number read at once loads.
+    static_assert(FIELD_MAX >= number_value_detail::DECIMAL_AT_ONCE_READS);
+    const number_value_detail::DecimalAtOnce atOnce = number_value_detail::readDecimalAtOnce(p);
+    const char* const numberEnd = p + atOnce.length;
+    if (atOnce.length != 0 && numberEnd <= end)
+        return {number_value_detail::decimalOf<Target>(p, numberEnd, atOnce.mantissa, atOnce.scale,
+                                                       true, negative),
+                numberEnd == end};
+    return number_value_detail::decimalByDigits<Target>(field, p, negative);
 }
 
 template <typename Target = double> double decimalValue(const FieldText& field) {
