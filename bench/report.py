@@ -29,8 +29,8 @@ LINEAR_RANGE = (8.0, 12.5)
 WINDOWS_TYPICAL_MAX = 1.5  # sampleconv.exe net of start-up / sampleconv
 WINDOWS_HARD_MAX = 2.0
 
-# The targets of issue 22, shown beside the others; a miss is reported but
-# does not fail the run.
+# The goals for the forms real tools write, shown beside the targets; a miss
+# is reported but does not fail the run.
 FORM_FLOOR_MAX = 3.0  # sampleconv / floor on each real form
 FORM_REFERENCE_SPEEDUP_MIN = 2.5  # reference / sampleconv on each real form
 TYPICAL_FORM_FLOOR_MAX = 2.0  # sampleconv / floor on typical and typical-noisy
@@ -220,7 +220,7 @@ def main():
             WINDOWS_HARD_MAX,
         )
 
-    # Issue 22's targets: the same rows, without failing the run.
+    # The goals: the same rows, without failing the run.
     goals_missed = []
 
     def goal(label, value, ok, target):
@@ -229,7 +229,7 @@ def main():
         print("| %s | %.2f | %s | %s |" % (label, value, target, "met" if ok else "not met yet"))
 
     print()
-    print("| target of issue 22 (a miss does not fail the run) | measured | target | |")
+    print("| goal (a miss does not fail the run) | measured | goal | |")
     print("|---|---:|---|---|")
     goal(
         "sampleconv / floor (typical)",
@@ -349,14 +349,14 @@ def main():
 
     print()
     if goals_missed:
-        print("bench: targets of issue 22 not met yet: " + "; ".join(goals_missed))
+        print("bench: goals not met yet: " + "; ".join(goals_missed))
     if failures:
         print("bench: targets missed: " + "; ".join(failures), file=sys.stderr)
         return 1
     if goals_missed:
-        print("bench: every target met but those of issue 22 above, which do not fail the run")
+        print("bench: every target met; the goals above do not fail the run")
     else:
-        print("bench: every target met, those of issue 22 too")
+        print("bench: every target met, and every goal")
     return 0
 
 

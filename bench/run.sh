@@ -7,8 +7,9 @@
 # the other writers of generate.py make) are each timed with sampleconv,
 # the floor, the reference and the Windows program, one row per form.
 # Prints the tables and exits 1 if any target is missed or any output
-# differs from sampleconv's; the targets of issue 22 are shown beside the
-# others, and a miss of one of them is reported without failing the run.
+# differs from sampleconv's; the goals for the forms real tools write are
+# shown beside the targets, and a miss of one of them is reported without
+# failing the run.
 #
 #   bench/run.sh            (from anywhere)
 #
