@@ -3,8 +3,7 @@
 # - the manual pages and the changelog compressed, as policy wants them;
 # - the licence as the machine-readable /usr/share/doc/PACKAGE/copyright,
 #   in place of LICENSE, since a package carries its terms there once;
-# - the program without the compiler's notes, as Debian's own tools strip it;
-# - lintian's overrides, each with its reason.
+# - the program without the compiler's notes, as Debian's own tools strip it.
 # `cmake --install` itself keeps the plain files.
 set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(doc ${root}/${CPACK_SAMPLECONV_DOCDIR})
@@ -27,7 +26,3 @@ execute_process(COMMAND ${CPACK_SAMPLECONV_STRIP} --remove-section=.comment
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${CPACK_SAMPLECONV_STRIP} on sampleconv: ${status}")
 endif()
-
-file(MAKE_DIRECTORY ${root}/share/lintian/overrides)
-file(COPY_FILE ${CPACK_SAMPLECONV_SOURCE_DIR}/packaging/debian/lintian-overrides
-     ${root}/share/lintian/overrides/sampleconv)
