@@ -223,6 +223,18 @@ TEST(TextInput, FetchBoundariesNeverChangeTheResult) {
     }
 }
 
+// A CR that ends a fetch is held for the next, which then delivers one
+// byte more than a fetch reads when it holds no CR LF pair: the window is
+// then as long as it can be, and the data goes on past it.
+TEST(TextInput, AFullWindowAfterAHeldCrIsNotTheEnd) {
+    const std::string file = std::string(FETCH_SIZE - 1, 'a') + "\r" +
+                             std::string(FETCH_SIZE, ',') + std::string(100, 'b');
+    ScratchDir dir;
+    const Trace trace = traceFile(dir.write("take.txt", file), FETCH_SIZE);
+    EXPECT_EQ(trace.bytes, file);
+    EXPECT_EQ(trace.endAfter, endsAfterLastByte(file.size()));
+}
+
 // Lines of every length from 0 to 70 bytes, one after the other, put their
 // line ends at every place of a block and of a pair of blocks, alone or
 // with others beside them; a stray CR now and then stays.

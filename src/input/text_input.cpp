@@ -179,6 +179,7 @@ bool TextInput::beginsAsUtf16() const {
 const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
     const std::int64_t needed = length_ - fetchStart_;
     if (needed <= 0) return fetched();
+    // Not reached in this fetch: a place past every byte a fetch can deliver.
     if (needed > static_cast<std::int64_t>(rawCount)) return std::end(buffer_);
     // The raw byte that completes the length is delivered at its own index
     // less one for each CR LF pair that ends at or before it.

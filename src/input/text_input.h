@@ -135,8 +135,11 @@ class TextInput {
     // The kernel copies each fetch here; from a cache-line boundary the
     // typical input ran about 1 % faster (50 runs each).
     alignas(64) unsigned char raw_[1 + FETCH_SIZE] = {};
-    // Room for the put-back bytes, then the bytes of this fetch as delivered.
-    unsigned char buffer_[PUTBACK_CAPACITY + 1 + FETCH_SIZE] = {};
+    // Room for the put-back bytes, then the bytes of this fetch as delivered
+    // (a CR held from the last fetch and FETCH_SIZE more at most), then one
+    // byte that is never delivered: its end marks a length not reached in
+    // this fetch, which no window may reach.
+    unsigned char buffer_[PUTBACK_CAPACITY + 1 + FETCH_SIZE + 1] = {};
     unsigned char* fetched() { return buffer_ + PUTBACK_CAPACITY; }
     const unsigned char* fetched() const { return buffer_ + PUTBACK_CAPACITY; }
 };
