@@ -66,21 +66,24 @@ TEST(ByteBlock, FirstIndexOfFindsTheFirstOne) {
     }
 }
 
-// A zero byte anywhere among the blocks and bytes shown is seen, and no
-// other byte is taken for one.
-TEST(ByteBlock, ZeroByteWatchSeesAZeroByteWherever) {
+// A zero byte or the other byte anywhere among the blocks and bytes shown is
+// seen, and no byte next to them is taken for one.
+TEST(ByteBlock, ZeroOrByteWatchSeesEitherWherever) {
     constexpr std::size_t SIZE = 70;
-    for (std::size_t zero = 0; zero <= SIZE; ++zero) {
-        std::vector<unsigned char> bytes(SIZE, 0x01);
-        for (std::size_t i = 0; i < SIZE; i += 3)
-            bytes[i] = 0xFF;
-        if (zero < SIZE) bytes[zero] = 0x00;
-        for (std::size_t blocks = 0; blocks * BLOCK_SIZE <= SIZE; ++blocks) {
-            ZeroByteWatch watch;
-            for (std::size_t b = 0; b < blocks; ++b)
-                watch.watchBlock(bytes.data() + b * BLOCK_SIZE);
-            watch.watchBytes(bytes.data() + blocks * BLOCK_SIZE, SIZE - blocks * BLOCK_SIZE);
-            ASSERT_EQ(watch.seen(), zero < SIZE) << zero << " " << blocks;
+    for (const int wanted : {-1, 0x00, 0x1A}) {
+        for (std::size_t at = 0; at <= SIZE; ++at) {
+            std::vector<unsigned char> bytes(SIZE, 0x01);
+            for (std::size_t i = 0; i < SIZE; i += 3)
+                bytes[i] = i % 2 == 0 ? 0xFF : 0x1B;
+            const bool placed = wanted >= 0 && at < SIZE;
+            if (placed) bytes[at] = static_cast<unsigned char>(wanted);
+            for (std::size_t blocks = 0; blocks * BLOCK_SIZE <= SIZE; ++blocks) {
+                ZeroOrByteWatch<0x1A> watch;
+                for (std::size_t b = 0; b < blocks; ++b)
+                    watch.watchBlock(bytes.data() + b * BLOCK_SIZE);
+                watch.watchBytes(bytes.data() + blocks * BLOCK_SIZE, SIZE - blocks * BLOCK_SIZE);
+                ASSERT_EQ(watch.seen(), placed) << wanted << " " << at << " " << blocks;
+            }
         }
     }
 }

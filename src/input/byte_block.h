@@ -182,25 +182,23 @@ inline bool allWithin(const unsigned char* bytes, const unsigned char* lowest,
 #endif
 }
 
-// Watches the blocks and bytes shown to it for a zero byte: a running
-// minimum of their bytes, one instruction a block where SSE2 is at hand, so
-// that a pass over the bytes made for another reason finds it too.
-class ZeroByteWatch {
+// Watches the blocks and bytes shown to it for a zero byte or the byte
+// OTHER: a running minimum of each block and of the block with OTHER turned
+// into zero, a few instructions a block where SSE2 is at hand, so that a
+// pass over the bytes made for another reason finds them too.
+template <unsigned char OTHER> class ZeroOrByteWatch {
   public:
     void watchBlock(const unsigned char* block) {
 #if defined(__SSE2__)
-        using namespace byte_block_detail;
-        lowest_ = _mm_min_epu8(lowest_, load(block));
+        watch(byte_block_detail::load(block));
 #else
-        byteSeen_ = byteSeen_ || equalMask(block, 0) != 0;
+        byteSeen_ = byteSeen_ || (equalMask(block, 0) | equalMask(block, OTHER)) != 0;
 #endif
     }
-    // A block on a 16-byte boundary, which the minimum takes straight from
-    // memory.
+    // A block on a 16-byte boundary, which can be read in the same step.
     void watchAlignedBlock(const unsigned char* block) {
 #if defined(__SSE2__)
-        lowest_ = _mm_min_epu8(
-            lowest_, _mm_load_si128(static_cast<const __m128i*>(static_cast<const void*>(block))));
+        watch(_mm_load_si128(static_cast<const __m128i*>(static_cast<const void*>(block))));
 #else
         watchBlock(block);
 #endif
@@ -211,7 +209,7 @@ class ZeroByteWatch {
         for (; count - at >= BLOCK_SIZE; at += BLOCK_SIZE)
             watchBlock(bytes + at);
         for (; at < count; ++at)
-            byteSeen_ = byteSeen_ || bytes[at] == 0;
+            byteSeen_ = byteSeen_ || bytes[at] == 0 || bytes[at] == OTHER;
     }
 
     bool seen() const {
@@ -224,6 +222,10 @@ class ZeroByteWatch {
 
   private:
 #if defined(__SSE2__)
+    void watch(__m128i bytes) {
+        const __m128i otherAsZero = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(OTHER)));
+        lowest_ = _mm_min_epu8(lowest_, _mm_min_epu8(bytes, otherAsZero));
+    }
     __m128i lowest_ = _mm_set1_epi8(static_cast<char>(0xFF));
 #endif
     bool byteSeen_ = false;

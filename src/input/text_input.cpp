@@ -16,8 +16,10 @@ constexpr unsigned char LF = 0x0A;
 constexpr unsigned char CTRL_Z = 0x1A;
 constexpr unsigned char ZERO = 0x00;
 
-constexpr std::array<unsigned char, 1> CTRL_Z_BYTE = {CTRL_Z};
-constexpr std::array<unsigned char, 1> ZERO_BYTE = {ZERO};
+// The bytes that stop the text: the first 0x1A ends the data, and a zero
+// byte before it shows that the data is no text.
+constexpr std::array<unsigned char, 2> STOP_BYTES = {CTRL_Z, ZERO};
+using StopByteWatch = ZeroOrByteWatch<CTRL_Z>;
 constexpr std::array<unsigned char, 1> LF_BYTE = {LF};
 
 } // namespace
@@ -118,14 +120,9 @@ bool TextInput::fetch() {
         const auto gotCount = static_cast<std::size_t>(got);
         const std::int64_t offset = fetchStart_ + (fresh - raw_);
         if (offset < static_cast<std::int64_t>(sizeof head_)) keepHead(fresh, gotCount, offset);
-        const std::size_t beforeCtrlZ = firstIndexOf<CTRL_Z_BYTE>(fresh, gotCount);
-        count += beforeCtrlZ;
-        if (beforeCtrlZ != gotCount) {
-            stoppedAtByte_ = true;
-            sourceDone_ = true;
-        } else {
-            dataEnds = false;
-        }
+        // A 0x1A or a zero byte among them is found by the translation.
+        count += gotCount;
+        dataEnds = false;
     }
     // A CR at the end of a fetch waits for the next one to show whether an
     // LF follows; where the data ends it stays a CR.
@@ -137,26 +134,28 @@ bool TextInput::fetch() {
     lengthReached_ = locateLength(count);
     next_ = fetched();
     putBackEnd_ = nullptr; // a fetch happens only with nothing put back
-    // The translation looks at every byte before the 0x1A, and watches for a
-    // zero byte on the way.
-    bool sawZero = false;
-    delivered_ = translate(count, sawZero);
-    if (sawZero) [[unlikely]]
-        endAtZeroByte(count);
+    // The translation looks at every byte, and watches for the bytes that
+    // stop the text on the way: one pass over the bytes finds them all.
+    bool sawStop = false;
+    delivered_ = translate(count, sawStop);
+    if (sawStop) [[unlikely]]
+        endAtStopByte(count);
     settlePlainEnd();
     return delivered_ != next_;
 }
 
-void TextInput::endAtZeroByte(std::size_t rawCount) {
-    const std::size_t at = firstIndexOf<ZERO_BYTE>(raw_, rawCount);
-    zeroAt_ = fetchStart_ + static_cast<std::int64_t>(at);
+void TextInput::endAtStopByte(std::size_t rawCount) {
+    const std::size_t at = firstIndexOf<STOP_BYTES>(raw_, rawCount);
+    if (raw_[at] == ZERO) zeroAt_ = fetchStart_ + static_cast<std::int64_t>(at);
+    // The data ends there: a CR just before it stays a CR, and nothing
+    // after it is read.
     stoppedAtByte_ = true;
     sourceDone_ = true;
     heldCr_ = false;
-    fetchEnd_ = zeroAt_;
+    fetchEnd_ = fetchStart_ + static_cast<std::int64_t>(at);
     lengthReached_ = locateLength(at);
-    bool sawZero = false;
-    delivered_ = translate(at, sawZero);
+    bool sawStop = false;
+    delivered_ = translate(at, sawStop);
 }
 
 void TextInput::settlePlainEnd() {
@@ -229,8 +228,8 @@ template <std::size_t STEP> bool keepStep(const unsigned char*& in, unsigned cha
 
 } // namespace
 
-unsigned char* TextInput::translate(std::size_t rawCount, bool& sawZero) {
-    ZeroByteWatch zeros;
+unsigned char* TextInput::translate(std::size_t rawCount, bool& sawStop) {
+    StopByteWatch stops;
     const unsigned char* in = raw_;
     const unsigned char* const end = raw_ + rawCount;
     unsigned char* out = fetched();
@@ -249,8 +248,8 @@ unsigned char* TextInput::translate(std::size_t rawCount, bool& sawZero) {
         // Each block is watched once, as the step begins. A step or a half
         // takes 32 or 16 bytes, and a half read byte by byte all its 16, so
         // every step begins on a 16-byte boundary, as raw_ does.
-        zeros.watchAlignedBlock(in);
-        zeros.watchAlignedBlock(in + BLOCK_SIZE);
+        stops.watchAlignedBlock(in);
+        stops.watchAlignedBlock(in + BLOCK_SIZE);
         if (keepStep<STEP>(in, out)) continue;
         for (int half = 0; half < 2; ++half) {
             if (keepStep<BLOCK_SIZE>(in, out)) continue;
@@ -259,9 +258,9 @@ unsigned char* TextInput::translate(std::size_t rawCount, bool& sawZero) {
                 keepOne();
         }
     }
-    zeros.watchBytes(in, static_cast<std::size_t>(end - in));
+    stops.watchBytes(in, static_cast<std::size_t>(end - in));
     while (in != end)
         keepOne();
-    sawZero = zeros.seen();
+    sawStop = stops.seen();
     return out;
 }

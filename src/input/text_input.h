@@ -100,11 +100,11 @@ class TextInput {
     const unsigned char* locateLength(std::size_t rawCount) const;
     // Delivers the `rawCount` bytes in raw_ with each CR LF turned into LF;
     // returns the end of the delivered bytes, and whether any of them is a
-    // zero byte.
-    unsigned char* translate(std::size_t rawCount, bool& sawZero);
-    // Ends the data at the first zero byte among the `rawCount` bytes in
-    // raw_, which the fetch has just delivered.
-    void endAtZeroByte(std::size_t rawCount);
+    // byte that stops the text (a 0x1A, a zero byte).
+    unsigned char* translate(std::size_t rawCount, bool& sawStop);
+    // Ends the data at the first byte that stops the text among the
+    // `rawCount` bytes in raw_, which the fetch has just delivered.
+    void endAtStopByte(std::size_t rawCount);
 
     platform::File file_;
     std::size_t fetchSize_;
