@@ -89,6 +89,8 @@ std::uint32_t FieldLayout::lineInLastRecord(std::size_t index, const RecordLines
 }
 
 FieldLayout::RecordLines FieldLayout::linesOf(RecordEnds ends) const {
+    // The memo learns shapes often, and most of them fill whole lines.
+    if (ends == wholeLines_.ends) return wholeLines_;
     RecordLines lines;
     lines.ends = ends;
     // The fields up to each line end: the first line's are added to those
