@@ -1,8 +1,9 @@
 // One record's two channel values as a 4-byte frame of 16-bit samples.
 #pragma once
 
+#include "platform/float_evaluation.h"
+
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,12 +21,14 @@ using Frame = std::array<unsigned char, 4>;
 namespace frame_detail {
 // Adding and taking away 1.5 * 2^52 leaves a double below 2^51 rounded to an
 // integer by the current rounding mode, which the process sets to nearest
-// with ties to even. Where intermediates are carried wider (x87) the sum is
-// not rounded to double, so the library call does the rounding instead.
+// with ties to even.
+inline constexpr double ROUNDING_SHIFT = 6755399441055744.0;
+
+// Where intermediates are carried wider (x87) the sum is not rounded to
+// double, so the library call does the rounding instead.
 inline double roundToNearestEven(double value) {
-    if constexpr (FLT_EVAL_METHOD == 0) {
-        constexpr double SHIFT = 6755399441055744.0;
-        return (value + SHIFT) - SHIFT;
+    if constexpr (ROUNDS_ONCE) {
+        return (value + ROUNDING_SHIFT) - ROUNDING_SHIFT;
     } else {
         return std::nearbyint(value);
     }
@@ -37,11 +40,15 @@ inline double scaled(float value) {
     return static_cast<double>(value) * static_cast<double>(FULL_SCALE);
 }
 
-// Whether a scaled value rounds to a sample. NaN fails both comparisons; the
-// bounds are the halfway points that still round into range (-32768.5 ties
-// to the even -32768).
+// The products that round to a sample lie from LOWEST_PRODUCT up to, but
+// not including, PRODUCT_LIMIT: the halfway points that still round into
+// range (-32768.5 ties to the even -32768).
+inline constexpr double LOWEST_PRODUCT = -32768.5;
+inline constexpr double PRODUCT_LIMIT = 32767.5;
+
+// Whether a scaled value rounds to a sample. NaN fails both comparisons.
 inline bool roundsToASample(double product) {
-    return product >= -32768.5 && product < 32767.5;
+    return product >= LOWEST_PRODUCT && product < PRODUCT_LIMIT;
 }
 
 } // namespace frame_detail
@@ -81,9 +88,9 @@ inline EncodedFrame encodeOneByOne(float first, float second) {
 inline EncodedFrame encodeTogether(float first, float second) {
     const __m128d products = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(first, second, 0.0f, 0.0f)),
                                         _mm_set1_pd(static_cast<double>(FULL_SCALE)));
-    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(products, _mm_set1_pd(-32768.5)),
-                                       _mm_cmplt_pd(products, _mm_set1_pd(32767.5)));
-    const __m128d shift = _mm_set1_pd(6755399441055744.0);
+    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(products, _mm_set1_pd(LOWEST_PRODUCT)),
+                                       _mm_cmplt_pd(products, _mm_set1_pd(PRODUCT_LIMIT)));
+    const __m128d shift = _mm_set1_pd(ROUNDING_SHIFT);
     const __m128i rounded = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(products, shift), shift));
     const __m128i keep = _mm_shuffle_epi32(_mm_castpd_si128(inRange), _MM_SHUFFLE(3, 3, 2, 0));
     const __m128i samples = _mm_or_si128(

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "input/integer_powers.h"
+#include "platform/float_evaluation.h"
 
-#include <cfloat>
 #include <cstdint>
 
 // 10^22 = 2^22 * 5^22 and 5^22 < 2^53: up to it every power of ten, and
@@ -15,11 +15,8 @@ inline constexpr auto EXACT_POWERS_OF_TEN = powersOf<double, EXACT_POWER_MAX + 1
 static_assert(EXACT_POWERS_OF_TEN[EXACT_POWER_MAX] == 1e22);
 inline constexpr std::uint64_t EXACT_INTEGER_MAX = std::uint64_t{1} << 53;
 
-// Wider intermediates (x87) would round twice, so the fast path is only
-// taken where each operation rounds once to double.
-inline constexpr bool ROUNDS_ONCE = FLT_EVAL_METHOD == 0;
-
-// Does mantissa * 10^scale take the fast path?
+// Does mantissa * 10^scale take the fast path? Only where each operation
+// rounds once to double.
 inline bool isExactDecimal(std::uint64_t mantissa, int scale) {
     return ROUNDS_ONCE && mantissa <= EXACT_INTEGER_MAX && scale >= -EXACT_POWER_MAX &&
            scale <= EXACT_POWER_MAX;
