@@ -41,26 +41,6 @@ bool isWhiteSpace(char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
-// The value of each byte as a hexadecimal digit, or -1: a table, since the
-// digits and letters of one text alternate at random.
-constexpr std::array<signed char, 256> makeHexDigitValues() {
-    std::array<signed char, 256> values{};
-    for (int byte = 0; byte < 256; ++byte) {
-        const int lower = byte | 0x20;
-        values[static_cast<std::size_t>(byte)] =
-            static_cast<signed char>(byte >= '0' && byte <= '9'     ? byte - '0'
-                                     : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10
-                                                                    : -1);
-    }
-    return values;
-}
-
-constexpr std::array<signed char, 256> HEX_DIGIT_VALUES = makeHexDigitValues();
-
-int hexDigitValue(char byte) {
-    return HEX_DIGIT_VALUES[static_cast<unsigned char>(byte)];
-}
-
 bool startsWithWord(const char* p, const char* end, const char* lowerWord) {
     for (; *lowerWord != '\0'; ++p, ++lowerWord) {
         if (p == end || !isLetter(*p, *lowerWord)) return false;

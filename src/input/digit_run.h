@@ -19,6 +19,28 @@ template <typename Byte> bool isDecimalDigit(Byte byte) {
     return byte >= '0' && byte <= '9';
 }
 
+namespace digit_run_detail {
+// The value of each byte as a hexadecimal digit, or -1: a table, since the
+// digits and letters of one text alternate at random.
+constexpr std::array<signed char, 256> makeHexDigitValues() {
+    std::array<signed char, 256> values{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int lower = byte | 0x20;
+        values[static_cast<std::size_t>(byte)] =
+            static_cast<signed char>(byte >= '0' && byte <= '9'     ? byte - '0'
+                                     : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10
+                                                                    : -1);
+    }
+    return values;
+}
+inline constexpr std::array<signed char, 256> HEX_DIGIT_VALUES = makeHexDigitValues();
+} // namespace digit_run_detail
+
+// The value of `byte` as a hexadecimal digit (either case), or -1.
+inline int hexDigitValue(char byte) {
+    return digit_run_detail::HEX_DIGIT_VALUES[static_cast<unsigned char>(byte)];
+}
+
 template <typename Byte> struct DigitRun {
     const Byte* end;
     // The value of the digits up to the last that leaves at most

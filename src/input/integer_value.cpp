@@ -3,17 +3,11 @@
 
 namespace {
 
-// The value of `byte` as a digit of `radix`, or -1 when it is none.
+// The value of `byte` as a digit of `radix` (2, 8 or 16), or -1 when it is
+// none.
 int digitValue(char byte, unsigned radix) {
-    unsigned value = 16;
-    if (byte >= '0' && byte <= '9') {
-        value = static_cast<unsigned>(byte - '0');
-    } else if (byte >= 'A' && byte <= 'F') {
-        value = static_cast<unsigned>(byte - 'A' + 10);
-    } else if (byte >= 'a' && byte <= 'f') {
-        value = static_cast<unsigned>(byte - 'a' + 10);
-    }
-    return value < radix ? static_cast<int>(value) : -1;
+    const int value = hexDigitValue(byte);
+    return value >= 0 && static_cast<unsigned>(value) < radix ? value : -1;
 }
 
 // The bits of the digits read, and whether at least one digit was read and
@@ -60,8 +54,10 @@ Digits radixDigits(const char* p, const char* end) {
     return digitsUpToTheEnd(value, digitsBegin, p, end);
 }
 
-// Only these four count as white space here; bytes of 128 and above never
-// do, whatever the locale.
+// The white space before the decimal form of an integer: the C locale's
+// (tab, vertical tab, form feed, space), as the platform's reading of an
+// integer passes over; bytes of 128 and above never count, whatever the
+// locale.
 bool isIntegerSpace(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\v' || byte == '\f';
 }
@@ -72,15 +68,21 @@ Digits decimalDigits(const char* p, const char* end) {
     while (p != end && isIntegerSpace(*p))
         ++p;
     bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
+    if (p != end && isSign(*p)) {
         negative = *p == '-';
         ++p;
     }
     const char* const digitsBegin = p;
     std::uint64_t value = 0;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+    for (; p != end && isDecimalDigit(*p); ++p)
         value = value * 10 + static_cast<unsigned>(*p - '0');
     return digitsUpToTheEnd(negative ? 0 - value : value, digitsBegin, p, end);
+}
+
+// Before either form only spaces are passed over, so a tab before "&H1F"
+// makes it a decimal text, which reads as 0.
+bool isSpaceBeforeAnyForm(char byte) {
+    return byte == ' ';
 }
 
 } // namespace
@@ -88,7 +90,7 @@ Digits decimalDigits(const char* p, const char* end) {
 Reading<std::int64_t> integerReading(const FieldText& field, int width) {
     const char* p = field.text;
     const char* const end = storedTextEnd(field);
-    while (p != end && *p == ' ')
+    while (p != end && isSpaceBeforeAnyForm(*p))
         ++p;
     const Digits digits =
         end - p >= 2 && *p == '&' && p[1] != '\0' ? radixDigits(p + 1, end) : decimalDigits(p, end);

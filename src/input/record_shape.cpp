@@ -20,7 +20,7 @@ bool RecordShape::digitsOf(const Channel& channel, Digits& digits) {
     if (!field.isFloating || field.length > LONGEST ||
         field.length != static_cast<std::size_t>(end - text))
         return false;
-    const bool signed_ = *text == '-' || *text == '+';
+    const bool signed_ = isSign(*text);
     const DigitRun<char> run = readDigitRun(text + (signed_ ? 1 : 0), end);
     if (!number_value_detail::isPlainRun(run, end)) return false;
     const int wholeCount = run.digits - run.fractionDigits;
