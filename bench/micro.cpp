@@ -209,7 +209,7 @@ void convertDecimals(benchmark::State& state, const std::vector<FieldText>& fiel
     for (auto _ : state) {
         double sum = 0;
         for (const FieldText& field : fields)
-            sum += FieldReader::decimalValue(field);
+            sum += decimalValue(field);
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
@@ -284,8 +284,8 @@ int main(int argc, char** argv) {
         add("FieldReader::nextField" + suffix, splitFields, *file);
         add("recordLoop" + suffix, convertRecords, *file);
     }
-    add("FieldReader::decimalValue/typical", convertDecimals, typicalDecimals);
-    add("FieldReader::decimalValue/hard", convertDecimals, hardDecimals);
+    add("decimalValue/typical", convertDecimals, typicalDecimals);
+    add("decimalValue/hard", convertDecimals, hardDecimals);
     add("numberValue<float>/hard", convertSingles, hardDecimals);
     add("encodeChannel", encodeChannels, values);
     benchmark::RegisterBenchmark("SampleBuffer::append", appendFrames);

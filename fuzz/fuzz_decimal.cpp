@@ -7,7 +7,6 @@
 #include "exact_hexadecimal.h"
 #include "fuzz_support.h"
 
-#include "input/field_reader.h"
 #include "input/number_value.h"
 
 #include <algorithm>
@@ -64,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     field.text[field.length] = '\0';
     field.isFloating = true;
 
-    const double value = FieldReader::decimalValue(field);
+    const double value = decimalValue(field);
     const std::uint64_t expected = expectedBits(field.text);
     const std::uint64_t actual = std::bit_cast<std::uint64_t>(value);
     if (actual != expected) {

@@ -4,7 +4,6 @@
 #include "conversion_checks.h"
 #include "exact_hexadecimal.h"
 #include "field_text_of.h"
-#include "input/field_reader.h"
 #include "input/number_value.h"
 
 #include <bit>
@@ -81,7 +80,7 @@ TEST(DecimalFastPath, RoundsGeneratedTextsExactlyAsFromChars) {
         const std::string text = generatedText(random);
         const std::optional<double> expected = referenceValue(text);
         ASSERT_TRUE(expected.has_value()) << text;
-        const double value = FieldReader::decimalValue(fieldOf(text));
+        const double value = decimalValue(fieldOf(text));
         EXPECT_TRUE(mismatches(sameBits(text, value, *expected)));
     }
 }
@@ -199,7 +198,7 @@ TEST(DecimalFastPath, RoundsGeneratedHexadecimalTextsExactly) {
         const std::string text = generatedHexText(random);
         const std::optional<std::uint64_t> expected = reference::hexadecimalBits(text.c_str());
         ASSERT_TRUE(expected.has_value()) << text;
-        const double value = FieldReader::decimalValue(fieldOf(text));
+        const double value = decimalValue(fieldOf(text));
         EXPECT_TRUE(mismatches(sameBits(text, value, std::bit_cast<double>(*expected))));
     }
 }

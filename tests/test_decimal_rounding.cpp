@@ -5,7 +5,6 @@
 // gives the wrong neighbour.
 #include "conversion_checks.h"
 #include "field_text_of.h"
-#include "input/field_reader.h"
 #include "input/number_value.h"
 
 #include <algorithm>
@@ -25,7 +24,7 @@ struct RoundingCase {
 
 void expectValues(const RoundingCase* begin, const RoundingCase* end) {
     for (const RoundingCase* c = begin; c != end; ++c) {
-        EXPECT_TRUE(sameBits(c->text, FieldReader::decimalValue(fieldOf(c->text)), c->expected));
+        EXPECT_TRUE(sameBits(c->text, decimalValue(fieldOf(c->text)), c->expected));
     }
 }
 
@@ -161,7 +160,7 @@ TEST(DecimalRounding, RoundsTextsBesideMidpointsAsTheExactReference) {
         for (const std::string& text : texts) {
             const std::optional<double> expected = referenceValue(text);
             ASSERT_TRUE(expected.has_value()) << text;
-            const double value = FieldReader::decimalValue(fieldOf(text));
+            const double value = decimalValue(fieldOf(text));
             EXPECT_TRUE(mismatches(sameBits(text, value, *expected)));
         }
     }

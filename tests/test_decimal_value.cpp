@@ -1,7 +1,7 @@
 #include "conversion_checks.h"
 #include "field_text_of.h"
 #include "hexadecimal_cases.h"
-#include "input/field_reader.h"
+#include "input/number_value.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ struct DecimalCase {
 void expectValues(const DecimalCase* begin, const DecimalCase* end) {
     for (const DecimalCase* c = begin; c != end; ++c) {
         ASSERT_LE(c->text.size(), FIELD_MAX) << c->text;
-        EXPECT_TRUE(sameBits(c->text, FieldReader::decimalValue(fieldOf(c->text)), c->expected));
+        EXPECT_TRUE(sameBits(c->text, decimalValue(fieldOf(c->text)), c->expected));
     }
 }
 
@@ -115,7 +115,7 @@ TEST(DecimalValue, KeepsTheSignOfZeroAndOfTextsWithoutANumber) {
 TEST(DecimalValue, ReadsTheHexadecimalForm) {
     for (const HexadecimalCase& c : hexadecimalCases()) {
         ASSERT_LE(c.text.size(), FIELD_MAX) << c.text;
-        EXPECT_TRUE(sameBits(c.text, FieldReader::decimalValue(fieldOf(c.text)), c.expected));
+        EXPECT_TRUE(sameBits(c.text, decimalValue(fieldOf(c.text)), c.expected));
     }
 }
 
@@ -131,7 +131,7 @@ TEST(DecimalValue, ReadsInfinityAndNan) {
     const char* const nans[] = {"nan",      "NaN",  "NAN",  "-nan",       "+nan",
                                 "nan(123)", "nan(", "nanx", " nan(abc_1)"};
     for (const char* text : nans)
-        EXPECT_EQ(bitsOf(FieldReader::decimalValue(fieldOf(text))), 0xFFF8000000000000) << text;
+        EXPECT_EQ(bitsOf(decimalValue(fieldOf(text))), 0xFFF8000000000000) << text;
 }
 
 TEST(DecimalValue, RoundsCorrectlyToDouble) {

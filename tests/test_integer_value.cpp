@@ -1,5 +1,5 @@
 #include "field_text_of.h"
-#include "input/field_reader.h"
+#include "input/number_value.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ struct IntegerCase {
 void expectValues(const IntegerCase* begin, const IntegerCase* end) {
     for (const IntegerCase* c = begin; c != end; ++c) {
         ASSERT_LE(c->text.size(), FIELD_MAX) << c->text;
-        EXPECT_EQ(FieldReader::integerValue(fieldOf(c->text), c->width), c->expected)
+        EXPECT_EQ(integerValue(fieldOf(c->text), c->width), c->expected)
             << "text \"" << c->text << "\", width " << c->width;
     }
 }
@@ -143,8 +143,7 @@ TEST(IntegerValue, GivesTheSameValueInBothWidthsForShortTexts) {
                                  "&O7777777", "&B1111111", "&h0000001", " &HFFFFFF", "+12345678"};
     for (const char* text : texts) {
         const FieldText field = fieldOf(text);
-        EXPECT_EQ(FieldReader::integerValue(field, 32), FieldReader::integerValue(field, 64))
-            << text;
+        EXPECT_EQ(integerValue(field, 32), integerValue(field, 64)) << text;
     }
 }
 

@@ -120,11 +120,3 @@ FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) 
 void FieldReader::skipField() {
     layout_.add(scanNext<FieldUse::SKIPPED>(field_));
 }
-
-std::int64_t FieldReader::integerValue(const FieldText& field, int width) {
-    return ::integerValue(field, width);
-}
-
-double FieldReader::decimalValue(const FieldText& field) {
-    return ::decimalValue(field);
-}

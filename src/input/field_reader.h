@@ -28,10 +28,6 @@ class FieldReader {
     // not needed.
     void skipField();
 
-    // `width` is 32 or 64.
-    static std::int64_t integerValue(const FieldText& field, int width);
-    static double decimalValue(const FieldText& field);
-
     // How the fields read so far stand in lines.
     const FieldLayout& layout() const { return layout_; }
     // The channel fields read by readChannels() whose text is not a number
