@@ -27,9 +27,7 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     const FieldLayout::RecordEnds ends = {leadingEnd, firstEnd, secondEnd};
     layout_.addRecord(ends);
     // Both are converted once both are read, so that a conversion does not
-    // load the bytes that the scan has only just stored: on the hard
-    // benchmark input 1.1 % faster (60 alternating runs), 1.7 % in the
-    // 32-bit build.
+    // load the bytes that the scan has only just stored.
     const Reading<float> first = numberReading<float>(field_);
     const Reading<float> second = numberReading<float>(secondField_);
     if (!(first.whole && second.whole)) [[unlikely]]

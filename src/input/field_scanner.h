@@ -238,9 +238,8 @@ inline std::size_t runLength(const unsigned char* block) {
 // once, and markTextBegin(), told that the byte just read is the first
 // after the leading blanks.
 //
-// Inlined into the reader, where the in-place source's pointers stay in
-// registers: without it the hard benchmark input takes 6 % more
-// instructions (callgrind).
+// Inlined into the reader, so that the in-place source's pointers stay in
+// registers.
 template <FieldUse USE = FieldUse::KEPT, typename Source>
 [[gnu::always_inline]] inline FieldEnd scanField(Source& source, FieldText& field) {
     using namespace field_scanner_detail;

@@ -60,8 +60,8 @@ inline bool isPlainRun(const DigitRun<char>& run, const char* end) {
 
 // For a Target of float, whether the close guess of mantissa * 10^scale,
 // left in `close`, settles the single: a single needs the nearest double
-// only near a midpoint between two singles. Never for double. (Returned as
-// an optional, the guess cost the hard benchmark input 1.5 %.)
+// only near a midpoint between two singles. Never for double. (An
+// out-parameter, since an optional goes through memory on every field.)
 template <typename Target> bool settlingGuess(std::uint64_t mantissa, int scale, double& close) {
     if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
         if (-CLOSE_EXPONENT_MAX <= scale && scale <= CLOSE_EXPONENT_MAX) {

@@ -166,8 +166,8 @@ inline const RecordShape* RecordShapes::match(std::span<const unsigned char> byt
     }
     // A sample's sign changes only now and then, so most lines have the
     // shape of the line before: that one is tried before the key is taken.
-    // Both tries go through one call, which the compiler then inlines: the
-    // typical input ran 5 % faster than with a call for each.
+    // Both tries go through one call, which the compiler then inlines into
+    // the run's loop; a call for each would not be.
     std::size_t slot = lastSlot_;
     for (bool keyed = false;; keyed = true) {
         if (shapes_[slot].match(bytes, values) != 0) {

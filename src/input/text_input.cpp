@@ -240,8 +240,7 @@ unsigned char* TextInput::translate(std::size_t rawCount, bool& sawStop) {
         ++in;
     };
     // Most lines are longer than 32 bytes, so most steps of 32 hold at most
-    // one line end; on the typical input that takes 5 % fewer instructions
-    // than steps of 16.
+    // one line end, which steps of 16 would take two turns for.
     // Steps with more go in halves, and a half with more byte by byte.
     constexpr std::size_t STEP = 2 * BLOCK_SIZE;
     while (end - in > static_cast<std::ptrdiff_t>(2 * STEP)) {

@@ -58,8 +58,7 @@ class TextInput {
     void advance(std::size_t count) { next_ += count; }
     // Puts back the last byte advance() took, exactly as putBack() would.
     // The byte still stands there, so it is not stored again: the next scan
-    // loads those bytes at once, and the hard benchmark input ran 2 %
-    // faster without the store.
+    // loads those bytes at once, and a store just before would stall it.
     void giveBack() { stepBack(); }
 
     // The error number of a read that failed for a reason other than the
@@ -132,8 +131,7 @@ class TextInput {
     unsigned char head_[2] = {};
     std::size_t headCount_ = 0;
     // A CR held from the last fetch, then the bytes of this one as read.
-    // The kernel copies each fetch here; from a cache-line boundary the
-    // typical input ran about 1 % faster (50 runs each).
+    // The kernel copies each fetch here, fastest to a cache-line boundary.
     alignas(64) unsigned char raw_[1 + FETCH_SIZE] = {};
     // Room for the put-back bytes, then the bytes of this fetch as delivered
     // (a CR held from the last fetch and FETCH_SIZE more at most), then one
