@@ -5,11 +5,35 @@
 
 #include <cerrno>
 #include <chrono>
-
 #include <cstdlib>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+// Hands every byte to the descriptor, in as many writes as it takes;
+// returns 0 or the error number.
+int writeAllTo(int handle, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const std::ptrdiff_t written = host::writeSome(handle, data, size);
+        if (written < 0) return errno;
+        if (written == 0) return host::nothingWrittenError();
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+} // namespace
+
+void writeStream(Stream stream, std::string_view bytes) {
+    // The report must not stop the run: a stream that cannot be written
+    // loses the bytes.
+    static_cast<void>(writeAllTo(
+        host::streamHandle(stream),
+        static_cast<const unsigned char*>(static_cast<const void*>(bytes.data())), bytes.size()));
+}
 
 // Never called with a locale set, so the text is the C library's own.
 std::string describeError(int error) {
@@ -103,14 +127,7 @@ std::ptrdiff_t File::read(unsigned char* data, std::size_t size, int& error) {
 
 int File::writeAll(const unsigned char* data, std::size_t size) {
     if (!isOpen()) return EBADF;
-    while (size > 0) {
-        const std::ptrdiff_t written = host::writeSome(handle_, data, size);
-        if (written < 0) return errno;
-        if (written == 0) return host::nothingWrittenError();
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
+    return writeAllTo(handle_, data, size);
 }
 
 int File::close() {

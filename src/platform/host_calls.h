@@ -2,12 +2,16 @@
 // built, each host's own. Only the seam's sources include this.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace platform::host {
 
+// The descriptor of a standard stream.
+int streamHandle(Stream stream);
 // One read of at most `size` bytes: the count (0 at the end) or -1, with the
 // error number in errno.
 std::ptrdiff_t readSome(int handle, unsigned char* data, std::size_t size);

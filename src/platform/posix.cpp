@@ -25,16 +25,6 @@ void prepareProcess() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void writeStream(Stream stream, std::string_view bytes) {
-    const int fd = stream == Stream::standardOutput ? STDOUT_FILENO : STDERR_FILENO;
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 std::string_view nativeLineEnd() {
     return "\n";
 }
@@ -261,6 +251,10 @@ int File::flushToDisk() {
 }
 
 namespace host {
+
+int streamHandle(Stream stream) {
+    return stream == Stream::standardOutput ? STDOUT_FILENO : STDERR_FILENO;
+}
 
 std::ptrdiff_t readSome(int handle, unsigned char* data, std::size_t size) {
     for (;;) {

@@ -41,10 +41,6 @@ constexpr unsigned MXCSR_EXCEPTION_MASKS = 0x1F80; // all six exceptions masked
 constexpr unsigned MXCSR_ROUNDING = 0x6000;
 constexpr unsigned MXCSR_FLUSH_AND_DAZ = 0x8040; // flush to zero, denormals are zero
 
-int descriptorOf(Stream stream) {
-    return stream == Stream::standardOutput ? 1 : 2;
-}
-
 // The C runtime's error number for a Windows error code, as its own calls
 // would set it.
 int errnoOf(DWORD error) {
@@ -94,17 +90,6 @@ void prepareProcess() {
     // The report's CR LF must reach a file or pipe as exactly two bytes.
     _setmode(1, _O_BINARY);
     _setmode(2, _O_BINARY);
-}
-
-void writeStream(Stream stream, std::string_view bytes) {
-    // A raw _write on a binary descriptor: no buffer, no translation.
-    const int fd = descriptorOf(stream);
-    while (!bytes.empty()) {
-        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));
-        const int written = ::_write(fd, bytes.data(), chunk);
-        if (written <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 std::string_view nativeLineEnd() {
@@ -220,6 +205,11 @@ int File::flushToDisk() {
 }
 
 namespace host {
+
+// Raw descriptors in binary mode: no buffer, no translation.
+int streamHandle(Stream stream) {
+    return stream == Stream::standardOutput ? 1 : 2;
+}
 
 std::ptrdiff_t readSome(int handle, unsigned char* data, std::size_t size) {
     return ::_read(handle, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
