@@ -21,6 +21,8 @@ constexpr unsigned char ZERO = 0x00;
 constexpr std::array<unsigned char, 2> STOP_BYTES = {CTRL_Z, ZERO};
 using StopByteWatch = ZeroOrByteWatch<CTRL_Z>;
 constexpr std::array<unsigned char, 1> LF_BYTE = {LF};
+// The bytes that make a fetch more than a copy of what was read.
+constexpr std::array<unsigned char, 3> TRANSLATED_BYTES = {CR, CTRL_Z, ZERO};
 
 } // namespace
 
@@ -233,6 +235,14 @@ unsigned char* TextInput::translate(std::size_t rawCount, bool& sawStop) {
     const unsigned char* in = raw_;
     const unsigned char* const end = raw_ + rawCount;
     unsigned char* out = fetched();
+    // Files written with LF line ends hold no CR: a fetch without one, and
+    // without a byte that stops the text, is delivered as it came, in one
+    // copy. A CR LF file finds its first CR within its first line.
+    if (firstIndexOf<TRANSLATED_BYTES>(in, rawCount) == rawCount) {
+        std::memcpy(out, in, rawCount);
+        sawStop = false;
+        return out + rawCount;
+    }
     // A CR is dropped when an LF follows it; every other byte is kept.
     const auto keepOne = [&in, &out, end] {
         *out = *in;
