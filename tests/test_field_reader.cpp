@@ -142,6 +142,11 @@ TEST(FieldReader, CollectsTheTextOfEachField) {
         {std::string("a\0b c", 5), {"a", ""}},
         {"\x80\xFF\x0B\x0C x", {"\x80\xFF\x0B\x0C", "x"}},
         {"1\r\r2", {"1", "", "2"}},
+        // Columns padded to a width: runs of blanks shorter than, as long as
+        // and longer than a block, tabs among them, before and after fields.
+        {std::string(15, ' ') + "0" + std::string(16, ' ') + "-0.5 \t \t" + std::string(17, ' ') +
+             "0.25 \r\n" + std::string(33, ' ') + "1" + std::string(32, ' ') + ",\t\t2",
+         {"0", "-0.5", "0.25", "1", "2"}},
     };
     for (const SplitCase& c : cases) {
         expectSameAtEveryFetchSize(c.text, c.fields.size() + 1);

@@ -48,8 +48,9 @@ enum ByteClass : unsigned char {
     QUOTE,
     BLANK,
     COMMA,
-    LINE_END,
-    NO_BYTE, // INPUT_END, or RAN_OUT
+    LINE_END, // an LF, which is also what the text input makes of a CR LF
+    LONE_CR,  // a CR that no LF follows: a line end of its own
+    NO_BYTE,  // INPUT_END, or RAN_OUT
 };
 
 // Indexed by the result of a read plus two, so INPUT_END and RAN_OUT have
@@ -63,7 +64,7 @@ constexpr std::array<ByteClass, 258> makeByteClasses() {
     set('\t', BLANK);
     set(',', COMMA);
     set('\n', LINE_END);
-    set('\r', LINE_END);
+    set('\r', LONE_CR);
     set('"', QUOTE);
     set('&', AMPERSAND);
     set('.', FLOATING_MARK);
@@ -81,8 +82,12 @@ constexpr ByteClass classOf(int byte) {
     return BYTE_CLASSES[static_cast<std::size_t>(byte) + 2];
 }
 
+constexpr bool isBlankClass(ByteClass kind) {
+    return kind == BLANK;
+}
+
 constexpr bool isBlank(int byte) {
-    return classOf(byte) == BLANK;
+    return isBlankClass(classOf(byte));
 }
 
 constexpr bool isStored(ByteClass kind) {
@@ -135,6 +140,7 @@ inline constexpr auto UNSTORED_BYTES = bytesOf<isUnstored>();
 inline constexpr auto FLOATING_BYTES = bytesOf<marksFloating>();
 inline constexpr auto EXPONENT_D_BYTES = bytesOf<isExponentD>();
 inline constexpr auto AMPERSAND_BYTES = bytesOf<isAmpersand>();
+inline constexpr auto BLANK_BYTES = bytesOf<isBlankClass>();
 
 // A run of stored bytes is looked at in two blocks at once: most fields
 // then end within the first run, and the loop over them takes one turn.
@@ -224,6 +230,36 @@ inline std::size_t runLength(const unsigned char* block) {
 #endif
 }
 
+// How many blanks begin the BLOCK_SIZE bytes at `block`.
+inline std::size_t blankRunLength(const unsigned char* block) {
+#if defined(__SSE2__)
+    using namespace byte_block_detail;
+    // The places past the block count as bytes that are no blank.
+    return static_cast<std::size_t>(std::countr_one(maskOf(anyOf<BLANK_BYTES>(load(block)))));
+#else
+    std::size_t length = 0;
+    while (length < BLOCK_SIZE && isBlank(block[length]))
+        ++length;
+    return length;
+#endif
+}
+
+// Reads past the blanks from `byte`, the byte just read, on and returns the
+// first byte after them. A second blank in a row begins a run (columns
+// padded to a width), which goes a block at a time where the bytes are at
+// hand; a single blank costs no more than its test.
+template <typename Source> [[gnu::always_inline]] inline int passBlanks(Source& source, int byte) {
+    while (isBlank(byte)) {
+        byte = source.read();
+        if (!isBlank(byte)) break;
+        if (const unsigned char* block = source.aheadFromLast(BLOCK_SIZE)) {
+            source.skip(blankRunLength(block) - 1);
+            byte = source.read();
+        }
+    }
+    return byte;
+}
+
 } // namespace field_scanner_detail
 
 // Reads the next field into `field` and settles the separator after it: at
@@ -247,8 +283,7 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
     // Only a source that cannot run out meets the end of the data; one that
     // can gives up there and the scan is made again.
     [[maybe_unused]] const bool nothingRead = !Source::MAY_RUN_OUT && byte == INPUT_END;
-    while (isBlank(byte))
-        byte = source.read();
+    byte = passBlanks(source, byte);
     source.markTextBegin();
 
     // The bytes as the input has them are kept where the field is read
@@ -319,20 +354,26 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
 
     while (isBlank(byte))
         byte = source.read();
-    if (byte == ',') return FieldEnd::IN_LINE;
-    if (byte == '\n') return FieldEnd::LINE_END;
-    if constexpr (!Source::MAY_RUN_OUT) {
-        if (byte == INPUT_END) return nothingRead ? FieldEnd::NOTHING : FieldEnd::DATA_END;
+    const ByteClass after = classOf(byte);
+    if (after == COMMA) return FieldEnd::IN_LINE;
+    if (after == LINE_END) return FieldEnd::LINE_END;
+    // A source that may run out has no end of the data, only an end of the
+    // bytes at hand; one that cannot has no such end.
+    if (after == NO_BYTE) {
+        if constexpr (Source::MAY_RUN_OUT) return FieldEnd::RAN_OUT;
+        return nothingRead ? FieldEnd::NOTHING : FieldEnd::DATA_END;
     }
     FieldEnd end = FieldEnd::IN_LINE;
-    if (byte == '\r') {
-        // A lone CR is a line end too; the byte after it stays.
+    if (after == LONE_CR) {
+        // The byte after a lone CR stays, unless it ends the line too.
         byte = source.read();
-        if (byte == '\n' || byte == INPUT_END) return FieldEnd::LINE_END;
+        const ByteClass next = classOf(byte);
+        if (next == LINE_END) return FieldEnd::LINE_END;
+        if (next == NO_BYTE) {
+            if constexpr (Source::MAY_RUN_OUT) return FieldEnd::RAN_OUT;
+            return FieldEnd::LINE_END;
+        }
         end = FieldEnd::LINE_END;
-    }
-    if constexpr (Source::MAY_RUN_OUT) {
-        if (byte == RAN_OUT) return FieldEnd::RAN_OUT;
     }
     source.putBack(byte);
     return end;
