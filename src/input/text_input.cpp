@@ -20,9 +20,14 @@ constexpr unsigned char ZERO = 0x00;
 // byte before it shows that the data is no text.
 constexpr std::array<unsigned char, 2> STOP_BYTES = {CTRL_Z, ZERO};
 using StopByteWatch = ZeroOrByteWatch<CTRL_Z>;
-constexpr std::array<unsigned char, 1> LF_BYTE = {LF};
 // The bytes that make a fetch more than a copy of what was read.
 constexpr std::array<unsigned char, 3> TRANSLATED_BYTES = {CR, CTRL_Z, ZERO};
+
+// A CR LF pair begins at `at`, before `end`: the two are delivered as one
+// LF. A CR whose partner lies past `end` is no pair there.
+bool beginsPair(const unsigned char* at, const unsigned char* end) {
+    return at[0] == CR && at + 1 != end && at[1] == LF;
+}
 
 } // namespace
 
@@ -183,25 +188,20 @@ const unsigned char* TextInput::locateLength(std::size_t rawCount) const {
     // Not reached in this fetch: a place past every byte a fetch can deliver.
     if (needed > static_cast<std::int64_t>(rawCount)) return std::end(buffer_);
     // The raw byte that completes the length is delivered at its own index
-    // less one for each CR LF pair that ends at or before it.
+    // less one for each CR LF pair that ends at or before it. This runs once
+    // a file, so the bytes go one by one.
     const std::size_t last = static_cast<std::size_t>(needed - 1);
-    std::size_t pairs = 0;
-    const unsigned char* from = raw_ + 1;
     const unsigned char* const stop = raw_ + last + 1;
-    while (from < stop) {
-        const auto left = static_cast<std::size_t>(stop - from);
-        const std::size_t at = firstIndexOf<LF_BYTE>(from, left);
-        if (at == left) break;
-        const unsigned char* const lf = from + at;
-        if (lf[-1] == CR) ++pairs;
-        from = lf + 1;
-    }
+    std::size_t pairs = 0;
+    for (const unsigned char* at = raw_; at < stop; ++at)
+        pairs += beginsPair(at, stop) ? 1 : 0;
     return fetched() + (last - pairs) + 1;
 }
 
 namespace {
 
-// Where a CR LF pair begins among the STEP bytes from `in`, one bit a byte.
+// Where a CR LF pair begins among the STEP bytes from `in`, one bit a byte:
+// beginsPair() for STEP places at once, the byte after them at hand.
 template <std::size_t STEP> std::uint32_t pairsAt(const unsigned char* in) {
     static_assert(STEP <= 32);
     std::uint32_t pairs = 0;
@@ -246,7 +246,7 @@ unsigned char* TextInput::translate(std::size_t rawCount, bool& sawStop) {
     // A CR is dropped when an LF follows it; every other byte is kept.
     const auto keepOne = [&in, &out, end] {
         *out = *in;
-        out += *in == CR && in + 1 != end && in[1] == LF ? 0 : 1;
+        out += beginsPair(in, end) ? 0 : 1;
         ++in;
     };
     // Most lines are longer than 32 bytes, so most steps of 32 hold at most
