@@ -5,7 +5,8 @@
 # that into a Debian package (DebianStage.cmake gives the staged tree
 # Debian's layout just before it is packed).
 # Windows (the cross build of the windows preset): sampleconv.exe,
-# README.md, LICENSE and the manual as plain text with CR LF line ends sit
+# README.md, LICENSE, THIRD-PARTY.txt (the notice of fast_float, which the
+# program compiles in) and the manual as plain text with CR LF line ends sit
 # side by side at the top of a zip, ready to be unpacked into a directory on
 # the PATH.
 
@@ -31,9 +32,19 @@ if(WIN32)
         COMMENT "Rendering the manual page as text for Windows" VERBATIM)
     add_custom_target(manual_text ALL DEPENDS ${manual_text})
 
+    # The notice of the library compiled into the program: its copyright
+    # line, then the terms of LICENSE, which are the same MIT terms.
+    file(READ ${SAMPLECONV_LICENSE} license_text)
+    if(NOT license_text MATCHES "\nCopyright \\(c\\) [^\n]+\n\n(.+[^\n])\n*$")
+        message(FATAL_ERROR "${SAMPLECONV_LICENSE}: no 'Copyright (c) ...' line before the terms")
+    endif()
+    set(SAMPLECONV_LICENSE_TERMS "${CMAKE_MATCH_1}")
+    set(third_party ${CMAKE_BINARY_DIR}/THIRD-PARTY.txt)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/THIRD-PARTY.txt.in ${third_party} @ONLY)
+
     install(TARGETS sampleconv RUNTIME DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${SAMPLECONV_LICENSE} ${manual_text}
-            DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${SAMPLECONV_LICENSE} ${third_party}
+                  ${manual_text} DESTINATION .)
 else()
     install(TARGETS sampleconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${SAMPLECONV_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the Windows zip: sampleconv.exe, README.md, LICENSE and the manual
-# as text at its top and nothing else, the README and the licence the
+# Checks the Windows zip: sampleconv.exe, README.md, LICENSE, the notice of
+# the library compiled in and the manual as text at its top and nothing else, the README and the licence the
 # repository's, the manual plain text with CR LF line ends, and the unpacked
 # program, run under Wine on the example, giving the report and the frames
 # of the native program.
@@ -22,7 +22,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 unzip -l "$zip"
 names=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
-[ "$names" = "LICENSE README.md sampleconv-manual.txt sampleconv.exe " ] ||
+[ "$names" = "LICENSE README.md THIRD-PARTY.txt sampleconv-manual.txt sampleconv.exe " ] ||
     fail "$zip holds: $names"
 unzip -q "$zip" -d "$scratch/unpacked"
 unpacked=$scratch/unpacked
@@ -31,6 +31,14 @@ unpacked=$scratch/unpacked
 for file in README.md LICENSE; do
     cmp -s "$unpacked/$file" "$source/$file" || fail "$file in $zip differs from $source/$file"
 done
+# The notice of the library compiled in names it and carries the terms.
+notice=$unpacked/THIRD-PARTY.txt
+grep -q '^Copyright (c) .* The fast_float authors$' "$notice" ||
+    fail "THIRD-PARTY.txt in $zip names no fast_float copyright"
+# The terms are what follows LICENSE's copyright line and the empty line after it.
+terms=$(sed '1,/^Copyright (c) /d' "$source/LICENSE" | tail -n +2)
+[ "$(tail -n "$(printf '%s\n' "$terms" | wc -l)" "$notice")" = "$terms" ] ||
+    fail "THIRD-PARTY.txt in $zip does not end with the terms of $source/LICENSE"
 
 manual=$unpacked/sampleconv-manual.txt
 lines=$(wc -l <"$manual")
