@@ -6,6 +6,7 @@
 // "  0.00002268 0.05011866 0.90092739" CR LF, and "hard" ones that use every
 // number form (long digit strings, D and E exponents, hexadecimal floating
 // forms, &H integers, quotes, commas and tabs).
+#include "field_by_field.h"
 #include "frame.h"
 #include "input/field_reader.h"
 #include "input/number_value.h"
@@ -145,10 +146,9 @@ std::vector<FieldText> floatingFields(const TextFile& file) {
     std::vector<FieldText> fields;
     TextInput input;
     if (!input.open(file.name())) return fields;
-    FieldReader reader;
+    FieldByField reader(input);
     while (!input.atEnd()) {
-        reader.beginRecord(input);
-        FieldText field = reader.nextField();
+        const FieldText& field = reader.next();
         if (field.isFloating) fields.push_back(field);
     }
     input.close();
@@ -172,11 +172,10 @@ void splitFields(benchmark::State& state, const TextFile& file) {
     for (auto _ : state) {
         TextInput input;
         input.open(file.name());
-        FieldReader reader;
+        FieldByField reader(input);
         std::size_t stored = 0;
         while (!input.atEnd()) {
-            reader.beginRecord(input);
-            stored += reader.nextField().length;
+            stored += reader.next().length;
         }
         benchmark::DoNotOptimize(stored);
         input.close();
@@ -189,10 +188,9 @@ void convertRecords(benchmark::State& state, const TextFile& file) {
     for (auto _ : state) {
         TextInput input;
         input.open(file.name());
-        FieldReader reader;
+        FieldReader reader(input);
         SampleBuffer buffer;
         while (!input.atEnd()) {
-            reader.beginRecord(input);
             const FieldReader::Channels channels = reader.readChannels();
             buffer.append(encodeFrame(channels.first, channels.second));
         }
@@ -281,7 +279,7 @@ int main(int argc, char** argv) {
     for (const auto& [label, file] : {std::pair{"typical", &typical}, std::pair{"hard", &hard}}) {
         const std::string suffix = std::string("/") + label;
         add("TextInput::readByte" + suffix, readBytes, *file);
-        add("FieldReader::nextField" + suffix, splitFields, *file);
+        add("FieldByField::next" + suffix, splitFields, *file);
         add("recordLoop" + suffix, convertRecords, *file);
     }
     add("decimalValue/typical", convertDecimals, typicalDecimals);

@@ -2,9 +2,10 @@
 // a plain model of both: the bytes delivered, the end test after every byte
 // and every field, the fields themselves, the bytes held back, and where
 // the lines they stand on stop being regular.
+#include "field_by_field.h"
 #include "fuzz_support.h"
 
-#include "input/field_reader.h"
+#include "input/field_layout.h"
 #include "input/text_input.h"
 
 #include <array>
@@ -195,19 +196,19 @@ void checkFields(const std::string& path, std::size_t fetchSize,
     TextInput input(fetchSize);
     FUZZ_CHECK(input.open(path));
     ModelFields model(delivered);
-    FieldReader reader;
+    FieldByField reader(input);
     // Every field consumes at least one byte while data is left.
     std::size_t fieldsLeft = delivered.size() + 1;
     for (std::size_t count = 0;; ++count) {
         FUZZ_CHECK(input.atEnd() == model.atEnd());
         if (model.atEnd()) break;
         FUZZ_CHECK(fieldsLeft-- != 0);
-        if (count % 3 == 0) reader.beginRecord(input);
-        const FieldText field = reader.nextField();
+        const FieldText& field = reader.next();
         const FieldText expected = model.nextField();
         FUZZ_CHECK(field.length <= FIELD_MAX);
         FUZZ_CHECK(field.length == expected.length);
-        FUZZ_CHECK(std::memcmp(field.text, expected.text, FIELD_MAX + 1) == 0);
+        // The text and its terminating zero byte.
+        FUZZ_CHECK(std::memcmp(field.text, expected.text, field.length + 1) == 0);
         FUZZ_CHECK(std::memcmp(field.shown, expected.shown, field.length) == 0);
         FUZZ_CHECK(field.isFloating == expected.isFloating);
         FUZZ_CHECK(heldBack(input) == (model.hasPending() ? 1U : 0U));
@@ -216,15 +217,15 @@ void checkFields(const std::string& path, std::size_t fetchSize,
     FUZZ_CHECK(!reader.layout().unfinished());
     // Past the end every field is empty and reads nothing.
     for (int i = 0; i < 3; ++i) {
-        const FieldText field = reader.nextField();
+        const FieldText& field = reader.next();
         FUZZ_CHECK(field.length == 0 && field.text[0] == '\0' && !field.isFloating);
         FUZZ_CHECK(input.atEnd());
     }
     FUZZ_CHECK(reader.layout().unfinished());
     FUZZ_CHECK(input.close());
-    // A reader bound to nothing open yields empty fields.
-    reader.beginRecord(input);
-    FUZZ_CHECK(reader.nextField().length == 0);
+    // A reader made over an input that is not open yields empty fields.
+    FieldByField closed(input);
+    FUZZ_CHECK(closed.next().length == 0);
 }
 
 } // namespace

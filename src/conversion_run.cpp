@@ -113,11 +113,10 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
         return result;
     }
 
-    FieldReader reader;
+    FieldReader reader(input);
     OutOfRangeValues outOfRange;
     bool bufferFull = false;
     while (!input.atEnd()) {
-        reader.beginRecord(input);
         // The leading value only takes its place in the record; converting
         // it could change nothing, so its field is read and dropped.
         const FieldReader::Channels channels = reader.readChannels();

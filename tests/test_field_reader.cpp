@@ -1,4 +1,5 @@
 #include "conversion_checks.h"
+#include "field_by_field.h"
 #include "frame.h"
 #include "input/field_reader.h"
 #include "record_cases.h"
@@ -22,23 +23,25 @@ void PrintTo(const FieldLayout::Irregularity& found, std::ostream* out) {
 
 namespace {
 
-// An input holding `text`, with a reader bound to it: the set-up of every
-// case here.
+// An input holding `text`, with its fields read one at a time: the set-up
+// of the cases that read single fields.
 class ReaderOver {
   public:
     explicit ReaderOver(std::string_view text, std::size_t fetchSize = FETCH_SIZE)
-        : input_(fetchSize) {
-        EXPECT_TRUE(input_.open(dir_.write("in.txt", text)));
-        reader_.beginRecord(input_);
-    }
+        : input_(fetchSize), fields_(opened(input_, dir_.write("in.txt", text))) {}
 
-    FieldReader& reader() { return reader_; }
+    FieldByField& fields() { return fields_; }
     TextInput& input() { return input_; }
 
   private:
+    static TextInput& opened(TextInput& input, const std::string& name) {
+        EXPECT_TRUE(input.open(name)) << name;
+        return input;
+    }
+
     ScratchDir dir_;
     TextInput input_;
-    FieldReader reader_;
+    FieldByField fields_;
 };
 
 // The frames of the records the run reads from the text.
@@ -63,8 +66,8 @@ struct SplitCase {
     std::vector<std::string> fields; // the texts the reader produces, in order
 };
 
-// The fields in order; the one at `skipped`, if any, is read past with
-// skipField() and stands as an empty text.
+// The fields in order; the one at `skipped`, if any, is read past as a
+// record's leading field is, and stands as an empty text.
 std::vector<FieldText> readFields(std::string_view text, std::size_t count,
                                   std::size_t fetchSize = FETCH_SIZE,
                                   std::size_t skipped = SIZE_MAX) {
@@ -72,10 +75,10 @@ std::vector<FieldText> readFields(std::string_view text, std::size_t count,
     std::vector<FieldText> fields;
     for (std::size_t i = 0; i < count; ++i) {
         if (i == skipped) {
-            over.reader().skipField();
+            over.fields().skip();
             fields.emplace_back();
         } else {
-            fields.push_back(over.reader().nextField());
+            fields.push_back(over.fields().next());
         }
     }
     return fields;
@@ -195,9 +198,9 @@ TEST(FieldReader, MarksFloatingFieldsOnlyBeforeAnAmpersand) {
 
 TEST(FieldReader, AtTheEndEveryFieldIsEmpty) {
     ReaderOver over("5");
-    EXPECT_EQ(over.reader().readDouble(), 5.0);
+    EXPECT_EQ(over.fields().value<double>(), 5.0);
     for (int i = 0; i < 3; ++i) {
-        const FieldText field = over.reader().nextField();
+        const FieldText& field = over.fields().next();
         EXPECT_EQ(field.length, 0u);
         EXPECT_FALSE(field.isFloating);
     }
@@ -206,11 +209,14 @@ TEST(FieldReader, AtTheEndEveryFieldIsEmpty) {
 
 TEST(FieldReader, AnUnboundReaderYieldsZeros) {
     TextInput closed;
-    FieldReader reader;
-    reader.beginRecord(closed);
-    EXPECT_EQ(reader.nextField().length, 0u);
-    EXPECT_EQ(bitsOf(reader.readDouble()), 0u);
-    EXPECT_EQ(bitsOf(reader.readSingle()), 0u);
+    FieldByField fields(closed);
+    EXPECT_EQ(fields.next().length, 0u);
+    EXPECT_EQ(bitsOf(fields.value<double>()), 0u);
+    EXPECT_EQ(bitsOf(fields.value<float>()), 0u);
+    FieldReader reader(closed);
+    const FieldReader::Channels channels = reader.readChannels();
+    EXPECT_EQ(bitsOf(channels.first), 0u);
+    EXPECT_EQ(bitsOf(channels.second), 0u);
 }
 
 struct ValueCase {
@@ -256,11 +262,11 @@ TEST(FieldReader, ChoosesTheConversionByTheFieldText) {
     for (const ValueCase& c : cases) {
         for (int target = 0; target < 2; ++target) {
             ReaderOver over(c.field);
-            FieldReader& reader = over.reader();
+            FieldByField& fields = over.fields();
             if (target == 0) {
-                EXPECT_EQ(bitsOf(reader.readDouble()), bitsOf(c.asDouble)) << c.field;
+                EXPECT_EQ(bitsOf(fields.value<double>()), bitsOf(c.asDouble)) << c.field;
             } else {
-                EXPECT_EQ(bitsOf(reader.readSingle()), bitsOf(c.asSingle)) << c.field;
+                EXPECT_EQ(bitsOf(fields.value<float>()), bitsOf(c.asSingle)) << c.field;
             }
         }
     }
@@ -272,8 +278,8 @@ TEST(FieldReader, KeepsTheSignOfZeroAsTheTextSaysIt) {
     };
     for (const auto& [text, negative] : cases) {
         ReaderOver over(text + " " + text);
-        const double d = over.reader().readDouble();
-        const float s = over.reader().readSingle();
+        const double d = over.fields().value<double>();
+        const float s = over.fields().value<float>();
         EXPECT_EQ(d, 0.0) << text;
         EXPECT_EQ(std::signbit(d), negative) << text;
         EXPECT_EQ(std::signbit(s), negative) << text;
@@ -282,10 +288,10 @@ TEST(FieldReader, KeepsTheSignOfZeroAsTheTextSaysIt) {
 
 TEST(FieldReader, APlainNanReachesSinglePrecisionAsTheNegativeQuietNan) {
     ReaderOver over("nan.  +nan(1)e -NaN.");
-    FieldReader& reader = over.reader();
-    EXPECT_EQ(bitsOf(reader.readDouble()), 0xFFF8000000000000u);
-    EXPECT_EQ(bitsOf(reader.readSingle()), 0xFFC00000u);
-    EXPECT_EQ(bitsOf(reader.readSingle()), 0xFFC00000u);
+    FieldByField& fields = over.fields();
+    EXPECT_EQ(bitsOf(fields.value<double>()), 0xFFF8000000000000u);
+    EXPECT_EQ(bitsOf(fields.value<float>()), 0xFFC00000u);
+    EXPECT_EQ(bitsOf(fields.value<float>()), 0xFFC00000u);
 }
 
 // The bits of both channels of every record, as the run reads them.
@@ -388,10 +394,9 @@ struct Findings {
 Findings findingsOf(const std::string& name, std::size_t fetchSize) {
     TextInput input(fetchSize);
     EXPECT_TRUE(input.open(name));
-    FieldReader reader;
+    FieldReader reader(input);
     Findings found;
     while (!input.atEnd() && found.channelLines.size() < 100000) {
-        reader.beginRecord(input);
         reader.readChannels();
         found.channelLines.push_back({reader.channelLine(0), reader.channelLine(1)});
     }

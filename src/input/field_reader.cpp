@@ -4,8 +4,6 @@
 #include "input/field_scanner.h"
 #include "input/number_value.h"
 
-#include <cstring>
-
 FieldReader::Channels FieldReader::readChannelsByFields() {
     if (input_ == nullptr) return {};
     const std::span<const unsigned char> window = input_->window();
@@ -67,28 +65,6 @@ void FieldReader::showInPlace(FieldText& field, const unsigned char* begin) cons
     scanField<FieldUse::SHOWN>(bytes, field);
 }
 
-double FieldReader::readDouble() {
-    layout_.add(scanNext(field_));
-    return numberValue<double>(field_);
-}
-
-float FieldReader::readSingle() {
-    layout_.add(scanNext(field_));
-    return numberValue<float>(field_);
-}
-
-FieldText FieldReader::nextField() {
-    // The scan may leave bytes past the end of the text; a text handed out
-    // holds zeros there, as a new one does, and is shown in full.
-    layout_.add(scanNext(field_));
-    if (textBegin_ != nullptr) showInPlace(field_, textBegin_);
-    FieldText field = field_;
-    std::memset(field.text + field.length, 0, sizeof field.text - field.length);
-    if (field.length < sizeof field.shown)
-        std::memset(field.shown + field.length, 0, sizeof field.shown - field.length);
-    return field;
-}
-
 template <FieldUse USE, typename BeforeFetching>
 FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) {
     textBegin_ = nullptr;
@@ -115,6 +91,5 @@ FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) 
     return end;
 }
 
-void FieldReader::skipField() {
-    layout_.add(scanNext<FieldUse::SKIPPED>(field_));
-}
+template FieldEnd FieldReader::scanNext<FieldUse::KEPT>(FieldText&, NothingToDo);
+template FieldEnd FieldReader::scanNext<FieldUse::SKIPPED>(FieldText&, NothingToDo);

@@ -13,20 +13,14 @@
 
 class FieldReader {
   public:
-    // Binds the reader to an open input; reads nothing.
-    void beginRecord(TextInput& input) { input_ = input.isOpen() ? &input : nullptr; }
+    // Reads `input` from where it stands on. A reader made over an input
+    // that is not open reads nothing and yields empty fields.
+    explicit FieldReader(TextInput& input) : input_(input.isOpen() ? &input : nullptr) {}
 
     using Channels = channel_values::ChannelValues;
     // One whole record as the run needs it: the leading field read past,
     // then both channels in single precision.
     Channels readChannels();
-
-    double readDouble();
-    float readSingle();
-    FieldText nextField();
-    // Reads past the next field as nextField() would, for a value that is
-    // not needed.
-    void skipField();
 
     // How the fields read so far stand in lines.
     const FieldLayout& layout() const { return layout_; }
@@ -41,27 +35,36 @@ class FieldReader {
                                         shapes_.servedLast() ? &shapes_.servedLines() : nullptr);
     }
 
-  private:
-    // A record that no remembered shape serves, read field by field; its
-    // shape is remembered when it can be.
-    Channels readChannelsByFields();
+    // What scanNext() does before a fetch unless it is told otherwise.
     struct NothingToDo {
         void operator()() const {}
     };
-    // Reads the next field into `field` and returns how it ended, for the
+    // The step readChannels() takes for each field of a record that no
+    // remembered shape serves, open to whatever reads fields one at a time.
+    // Reads the next field into `field` and returns how it ended, for a
     // layout to count; a field skipped leaves `field` as it was. Where the
     // field is read through the input, `beforeFetching` is called first:
     // a fetch replaces the bytes at hand.
     template <FieldUse USE = FieldUse::KEPT, typename BeforeFetching = NothingToDo>
     FieldEnd scanNext(FieldText& field, BeforeFetching beforeFetching = {});
+    // Where the text of the field just scanned began among the bytes at
+    // hand, or nullptr when it was read through the input, which keeps its
+    // shown bytes.
+    const unsigned char* textBegin() const { return textBegin_; }
     // Shows `field`, read in place from `begin` on, as the input has it.
     void showInPlace(FieldText& field, const unsigned char* begin) const;
+
+  private:
+    // A record that no remembered shape serves, read field by field; its
+    // shape is remembered when it can be.
+    Channels readChannelsByFields();
     // The channels of the record just read that are not numbers in whole;
     // the first channel read in place stands at `firstInPlace`.
     void noteNonNumbers(Reading<float> first, Reading<float> second, FieldLayout::RecordEnds ends,
                         const unsigned char* firstInPlace);
 
-    TextInput* input_ = nullptr;
+    // Bound once; nullptr for an input that was not open.
+    TextInput* const input_;
     // Written anew for every field; kept here so that no field text is
     // cleared or copied on the way to its conversion. A record's second
     // channel goes to the second.
@@ -76,6 +79,13 @@ class FieldReader {
     FieldLayout layout_;
     NonNumbers nonNumbers_;
 };
+
+// The steps that whatever reads fields one at a time takes; the reader's
+// own records take them too.
+extern template FieldEnd FieldReader::scanNext<FieldUse::KEPT>(FieldText&,
+                                                               FieldReader::NothingToDo);
+extern template FieldEnd FieldReader::scanNext<FieldUse::SKIPPED>(FieldText&,
+                                                                  FieldReader::NothingToDo);
 
 // Called for every record; a line of a remembered shape is read here, in the
 // caller's loop.

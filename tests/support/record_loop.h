@@ -17,9 +17,8 @@ inline std::vector<FieldReader::Channels> readRecords(const std::string& name,
     TextInput input(fetchSize);
     std::vector<FieldReader::Channels> records;
     EXPECT_TRUE(input.open(name)) << name;
-    FieldReader reader;
+    FieldReader reader(input);
     while (!input.atEnd() && records.size() < limit) {
-        reader.beginRecord(input);
         records.push_back(reader.readChannels());
     }
     input.close();
