@@ -7,7 +7,9 @@
 
 #include "console_out.h"
 #include "conversion_run.h"
+#include "input/text_input.h"
 #include "run_output.h"
+#include "sample_buffer.h"
 
 #include <array>
 #include <cstdio>

@@ -2,8 +2,10 @@
 
 #include "frame.h"
 #include "input/field_reader.h"
+#include "input/text_input.h"
 #include "names.h"
 #include "output_file.h"
+#include "sample_buffer.h"
 #include "warnings.h"
 
 #include <bit>
@@ -94,6 +96,8 @@ inline void noteOutOfRange(OutOfRangeValues& found, unsigned channels, const Fie
 }
 
 } // namespace
+
+RunSettings::RunSettings() : bufferLimit(SAMPLE_BUFFER_LIMIT), fetchSize(FETCH_SIZE) {}
 
 RunResult runConversion(const std::vector<std::string>& arguments, const ConsoleOut& report,
                         const ConsoleOut& errors, const RunSettings& settings) {

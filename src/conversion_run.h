@@ -2,16 +2,21 @@
 #pragma once
 
 #include "console_out.h"
-#include "input/text_input.h"
-#include "sample_buffer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+// How far the frames may grow and how many bytes the input fetches at once.
 struct RunSettings {
-    std::size_t bufferLimit = SAMPLE_BUFFER_LIMIT;
-    std::size_t fetchSize = FETCH_SIZE;
+    // The program's own sizes.
+    RunSettings();
+    RunSettings(std::size_t frameBytesLimit, std::size_t fetchBytes)
+        : bufferLimit(frameBytesLimit), fetchSize(fetchBytes) {}
+
+    std::size_t bufferLimit;
+    std::size_t fetchSize;
 };
 
 struct RunResult {
