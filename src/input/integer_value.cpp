@@ -22,8 +22,7 @@ Digits digitsUpToTheEnd(std::uint64_t bits, const char* digitsBegin, const char*
     return {bits, p != digitsBegin && p == end};
 }
 
-// Digits after "&". Unsigned arithmetic wraps modulo 2^64, which is also
-// the wrap modulo 2^32 once the result is cut to 32 bits.
+// Digits after "&". Unsigned arithmetic wraps modulo 2^64.
 Digits radixDigits(const char* p, const char* end) {
     unsigned radix = 8;
     switch (*p) {
@@ -62,8 +61,8 @@ bool isIntegerSpace(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\v' || byte == '\f';
 }
 
-// The texts that reach this form are short enough to fit their width; a
-// longer one wraps rather than overflowing.
+// The texts that reach this form are short enough to fit 64 bits; a longer
+// one wraps rather than overflowing.
 Digits decimalDigits(const char* p, const char* end) {
     while (p != end && isIntegerSpace(*p))
         ++p;
@@ -87,15 +86,13 @@ bool isSpaceBeforeAnyForm(char byte) {
 
 } // namespace
 
-Reading<std::int64_t> integerReading(const FieldText& field, int width) {
+Reading<std::int64_t> integerReading(const FieldText& field) {
     const char* p = field.text;
     const char* const end = storedTextEnd(field);
     while (p != end && isSpaceBeforeAnyForm(*p))
         ++p;
     const Digits digits =
         end - p >= 2 && *p == '&' && p[1] != '\0' ? radixDigits(p + 1, end) : decimalDigits(p, end);
-    // Read as two's complement of the width.
-    if (width == 32)
-        return {static_cast<std::int32_t>(static_cast<std::uint32_t>(digits.bits)), digits.whole};
+    // Read as two's complement.
     return {static_cast<std::int64_t>(digits.bits), digits.whole};
 }

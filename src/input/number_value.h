@@ -30,12 +30,12 @@ template <typename Value> struct Reading {
     alignas(8) bool whole;
 };
 
-// The integer form: decimal, or a radix form after "&", as a two's
-// complement integer of `width` (32 or 64) bits.
-Reading<std::int64_t> integerReading(const FieldText& field, int width);
+// The integer form: decimal, or a radix form after "&", as a 64-bit two's
+// complement integer.
+Reading<std::int64_t> integerReading(const FieldText& field);
 
-inline std::int64_t integerValue(const FieldText& field, int width) {
-    return integerReading(field, width).value;
+inline std::int64_t integerValue(const FieldText& field) {
+    return integerReading(field).value;
 }
 
 // The floating form by its full syntax, correctly rounded to double.
@@ -247,15 +247,14 @@ template <typename Target = double> double decimalValue(const FieldText& field) 
 // The value of a field in the target precision (double or float). Integer
 // texts of up to 18 bytes, and longer ones in a radix form, are exact and
 // rounded once to the target; every other text goes through double first.
+// Up to 18 bytes, the decimal form of an integer fits 64 bits.
 template <typename Target>
 [[gnu::always_inline]] inline Reading<Target> numberReading(const FieldText& field) {
     const auto inTarget = [](const auto& reading) {
         return Reading<Target>{static_cast<Target>(reading.value), reading.whole};
     };
-    if (!field.isFloating) {
-        if (field.length <= 9) return inTarget(integerReading(field, 32));
-        if (field.length <= 18 || field.text[0] == '&') return inTarget(integerReading(field, 64));
-    }
+    if (!field.isFloating && (field.length <= 18 || field.text[0] == '&'))
+        return inTarget(integerReading(field));
     return inTarget(decimalReading<Target>(field));
 }
 
