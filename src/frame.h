@@ -70,7 +70,7 @@ struct EncodedFrame {
 namespace frame_detail {
 
 // Both samples one after the other, as encodeChannel gives them.
-inline EncodedFrame encodeOneByOne(float first, float second) {
+inline EncodedFrame encodeScalar(float first, float second) {
     const auto a = static_cast<std::uint16_t>(encodeChannel(first));
     const auto b = static_cast<std::uint16_t>(encodeChannel(second));
     const unsigned outOfRange =
@@ -85,7 +85,7 @@ inline EncodedFrame encodeOneByOne(float first, float second) {
 // registers: the exact product, the range test, the rounding by adding and
 // taking away 1.5 * 2^52 (SSE2 rounds each operation to double, to nearest),
 // and the out-of-range sample where the test failed.
-inline EncodedFrame encodeTogether(float first, float second) {
+inline EncodedFrame encodeSse2(float first, float second) {
     const __m128d products = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(first, second, 0.0f, 0.0f)),
                                         _mm_set1_pd(static_cast<double>(FULL_SCALE)));
     const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(products, _mm_set1_pd(LOWEST_PRODUCT)),
@@ -111,9 +111,9 @@ inline EncodedFrame encodeTogether(float first, float second) {
 // the channels that were out of range.
 inline EncodedFrame encodeFrameNoting(float first, float second) {
 #if defined(__SSE2__)
-    return frame_detail::encodeTogether(first, second);
+    return frame_detail::encodeSse2(first, second);
 #else
-    return frame_detail::encodeOneByOne(first, second);
+    return frame_detail::encodeScalar(first, second);
 #endif
 }
 

@@ -24,13 +24,13 @@ TEST(ByteBlock, MasksAsTheBytesSay) {
     for (int round = 0; round < 100000; ++round) {
         const std::array<unsigned char, 16> block = edgyBytes(random);
         ASSERT_EQ(equalMask(block.data(), 0x0D),
-                  byte_block_detail::equalMaskByBytes(block.data(), 0x0D));
-        ASSERT_EQ(digitMask(block.data()), byte_block_detail::digitMaskByBytes(block.data()));
+                  byte_block_detail::equalMaskScalar(block.data(), 0x0D));
+        ASSERT_EQ(digitMask(block.data()), byte_block_detail::digitMaskScalar(block.data()));
 #if defined(__SSE2__)
         const auto expectAnyOf = [&block, round ]<const auto & SET>() {
             std::uint32_t anyOfThem = 0;
             for (unsigned char byte : SET)
-                anyOfThem |= byte_block_detail::equalMaskByBytes(block.data(), byte);
+                anyOfThem |= byte_block_detail::equalMaskScalar(block.data(), byte);
             ASSERT_EQ(byte_block_detail::maskOf(
                           byte_block_detail::anyOf<SET>(byte_block_detail::load(block.data()))),
                       anyOfThem)
@@ -119,8 +119,8 @@ TEST(ByteBlock, AllWithinChecksEveryBlock) {
         }
         for (std::size_t blocks = 1; blocks <= 3; ++blocks)
             ASSERT_EQ(allWithin(bytes.data(), lowest.data(), spans.data(), blocks),
-                      byte_block_detail::allWithinByBytes(bytes.data(), lowest.data(), spans.data(),
-                                                          blocks))
+                      byte_block_detail::allWithinScalar(bytes.data(), lowest.data(), spans.data(),
+                                                         blocks))
                 << round << " " << blocks;
     }
 }

@@ -70,7 +70,7 @@ TEST(EightDigits, SixteenAtOnceAsTheBytesSay) {
         for (int taken = 0; taken <= count; ++taken) {
             const std::uint64_t value = plainValue(bytes.data(), taken);
             ASSERT_EQ(digitsValue16(bytes.data(), taken), value) << round << " " << taken;
-            ASSERT_EQ(eight_digits_detail::digitsValueByHalves(bytes.data(), taken), value)
+            ASSERT_EQ(eight_digits_detail::digitsValue16Scalar(bytes.data(), taken), value)
                 << round << " " << taken;
         }
     }

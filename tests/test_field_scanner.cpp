@@ -23,8 +23,8 @@ TEST(FieldScanner, StoredRunAsByteByByte) {
         FieldMarks marks = before;
         std::array<char, RUN_SIZE> plain{};
         std::array<char, RUN_SIZE> stored{};
-        const std::size_t length = storeRunByBytes(block.data(), plain.data(), plainMarks);
-        ASSERT_EQ(storeRun(block.data(), stored.data(), marks), length) << round;
+        const std::size_t length = storePlainRunScalar(block.data(), plain.data(), plainMarks);
+        ASSERT_EQ(storePlainRun(block.data(), stored.data(), marks), length) << round;
         ASSERT_EQ(stored, plain) << round;
         ASSERT_EQ(marks.ampersand, plainMarks.ampersand) << round;
         ASSERT_EQ(marks.floating, plainMarks.floating) << round;

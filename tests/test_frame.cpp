@@ -109,8 +109,8 @@ TEST(EncodeFrame, LaysOutBothSamplesLowByteFirst) {
 // every kind of special value.
 TEST(EncodeFrame, BothChannelsAtOnceGiveTheSamplesOfOneAtATime) {
     const auto expectAlike = [](float first, float second) {
-        const EncodedFrame together = frame_detail::encodeTogether(first, second);
-        const EncodedFrame oneByOne = frame_detail::encodeOneByOne(first, second);
+        const EncodedFrame together = frame_detail::encodeSse2(first, second);
+        const EncodedFrame oneByOne = frame_detail::encodeScalar(first, second);
         if (together.bytes != oneByOne.bytes || together.outOfRange != oneByOne.outOfRange) {
             ADD_FAILURE() << std::bit_cast<std::uint32_t>(first) << " "
                           << std::bit_cast<std::uint32_t>(second);

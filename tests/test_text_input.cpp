@@ -292,13 +292,13 @@ TEST(TextInput, AByteGivenBackIsReadAgainAndPastTheLengthCountsAsData) {
     dir.write("take.txt", "1\r\n23");
     ASSERT_EQ(input.window().size(), 0u);
     EXPECT_EQ(input.readByte(), '1');
-    input.giveBack();
+    input.putBackTaken();
     EXPECT_FALSE(input.atEnd());
     ASSERT_GE(input.window().size(), 3u);
     input.advance(2);
     EXPECT_TRUE(input.atEnd()) << "the length was 3";
     input.advance(1);
-    input.giveBack();
+    input.putBackTaken();
     EXPECT_FALSE(input.atEnd()) << "the '2' is pending again";
     // It takes a place in the put-back room, as a put-back byte does.
     for (std::size_t i = 1; i < PUTBACK_CAPACITY; ++i)

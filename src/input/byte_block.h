@@ -48,22 +48,22 @@ template <const auto& FROM, auto WANTED> constexpr auto bytesWhere() {
 namespace byte_block_detail {
 
 // The plain statement of each step, also the reference for the wide one.
-inline std::uint32_t equalMaskByBytes(const unsigned char* block, unsigned char byte) {
+inline std::uint32_t equalMaskScalar(const unsigned char* block, unsigned char byte) {
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
         mask |= static_cast<std::uint32_t>(block[i] == byte) << i;
     return mask;
 }
 
-inline std::uint32_t digitMaskByBytes(const unsigned char* block) {
+inline std::uint32_t digitMaskScalar(const unsigned char* block) {
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
         mask |= static_cast<std::uint32_t>(block[i] >= '0' && block[i] <= '9') << i;
     return mask;
 }
 
-inline bool allWithinByBytes(const unsigned char* bytes, const unsigned char* lowest,
-                             const unsigned char* spans, std::size_t blocks) {
+inline bool allWithinScalar(const unsigned char* bytes, const unsigned char* lowest,
+                            const unsigned char* spans, std::size_t blocks) {
     for (std::size_t i = 0; i < blocks * BLOCK_SIZE; ++i)
         if (static_cast<unsigned char>(bytes[i] - lowest[i]) > spans[i]) return false;
     return true;
@@ -147,7 +147,7 @@ inline std::uint32_t equalMask(const unsigned char* block, unsigned char byte) {
     using namespace byte_block_detail;
     return maskOf(_mm_cmpeq_epi8(load(block), _mm_set1_epi8(static_cast<char>(byte))));
 #else
-    return byte_block_detail::equalMaskByBytes(block, byte);
+    return byte_block_detail::equalMaskScalar(block, byte);
 #endif
 }
 
@@ -157,7 +157,7 @@ inline std::uint32_t digitMask(const unsigned char* block) {
     using namespace byte_block_detail;
     return digitMaskOf(load(block));
 #else
-    return byte_block_detail::digitMaskByBytes(block);
+    return byte_block_detail::digitMaskScalar(block);
 #endif
 }
 
@@ -178,7 +178,7 @@ inline bool allWithin(const unsigned char* bytes, const unsigned char* lowest,
                                                 load(spans + at)));
     return maskOf(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) == 0xFFFF;
 #else
-    return byte_block_detail::allWithinByBytes(bytes, lowest, spans, blocks);
+    return byte_block_detail::allWithinScalar(bytes, lowest, spans, blocks);
 #endif
 }
 

@@ -10,11 +10,11 @@
 
 // Bytes at hand, read in place. Where they end the source cannot tell the
 // end of the data from the end of a fetch, so it runs out instead.
-class DeliveredBytes {
+class BytesInPlace {
   public:
     static constexpr bool MAY_RUN_OUT = true;
 
-    explicit DeliveredBytes(std::span<const unsigned char> bytes)
+    explicit BytesInPlace(std::span<const unsigned char> bytes)
         : begin_(bytes.data()), next_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
     int read() { return next_ != end_ ? *next_++ : RAN_OUT; }
@@ -23,7 +23,7 @@ class DeliveredBytes {
     // read through the input.
     void putBack(int) { putBack_ = true; }
     // Called only after a read that gave a byte.
-    const unsigned char* aheadFromLast(std::size_t count) const {
+    const unsigned char* atHandFromLast(std::size_t count) const {
         return static_cast<std::size_t>(end_ - next_) >= count - 1 ? next_ - 1 : nullptr;
     }
     void skip(std::size_t count) { next_ += count; }
@@ -46,17 +46,17 @@ class DeliveredBytes {
 
 // The input, read byte by byte and refilled as it runs dry; it never runs
 // out before the data ends.
-class InputBytes {
+class RefillingInput {
   public:
     static constexpr bool MAY_RUN_OUT = false;
 
-    explicit InputBytes(TextInput& input) : input_(input) {}
+    explicit RefillingInput(TextInput& input) : input_(input) {}
 
     int read() { return input_.readByte(); }
     void putBack(int byte) { input_.putBack(byte); }
     // The byte just read may have come from a fetch or a put-back, so only
     // the bytes after it are known to be in place; they go byte by byte.
-    const unsigned char* aheadFromLast(std::size_t) const { return nullptr; }
+    const unsigned char* atHandFromLast(std::size_t) const { return nullptr; }
     void skip(std::size_t count) { input_.advance(count); }
     void markTextBegin() {}
 

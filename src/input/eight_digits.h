@@ -117,7 +117,7 @@ constexpr std::array<std::uint64_t, 17> makeInversesOfFive() {
 inline constexpr std::array<std::uint64_t, 17> INVERSES_OF_FIVE = makeInversesOfFive();
 
 // Sixteen as two steps of eight, also the reference for the wide step.
-inline std::uint64_t digitsValueByHalves(const unsigned char* bytes, int count) {
+inline std::uint64_t digitsValue16Scalar(const unsigned char* bytes, int count) {
     if (count <= 8) return digitsValue(bytes, count);
     return std::uint64_t{digitsValue(bytes, 8)} * INTEGER_POWERS_OF_TEN[count - 8] +
            digitsValue(bytes + 8, count - 8);
@@ -154,7 +154,7 @@ inline std::uint64_t digitsValue16(const void* bytes, int count) {
     return (scaled >> zeros) *
            eight_digits_detail::INVERSES_OF_FIVE[static_cast<std::size_t>(zeros)];
 #else
-    return eight_digits_detail::digitsValueByHalves(static_cast<const unsigned char*>(bytes),
+    return eight_digits_detail::digitsValue16Scalar(static_cast<const unsigned char*>(bytes),
                                                     count);
 #endif
 }

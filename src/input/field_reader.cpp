@@ -61,7 +61,7 @@ void FieldReader::noteNonNumbers(Reading<float> first, Reading<float> second,
 void FieldReader::showInPlace(FieldText& field, const unsigned char* begin) const {
     // The field ended among the bytes at hand, so it ends there again.
     const std::span<const unsigned char> window = input_->window();
-    DeliveredBytes bytes({begin, window.data() + window.size()});
+    BytesInPlace bytes({begin, window.data() + window.size()});
     scanField<FieldUse::SHOWN>(bytes, field);
 }
 
@@ -77,15 +77,15 @@ FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) 
     // Nearly every field lies wholly among the bytes at hand and is read
     // there in place; one that reaches past them is read again from its
     // start through the input, which fetches the rest.
-    DeliveredBytes delivered(input_->window());
+    BytesInPlace delivered(input_->window());
     FieldEnd end = scanField<USE>(delivered, field);
     if (end != FieldEnd::RAN_OUT) {
         input_->advance(delivered.taken());
-        if (delivered.lastPutBack()) input_->giveBack();
+        if (delivered.lastPutBack()) input_->putBackTaken();
         textBegin_ = delivered.textBegin();
     } else {
         beforeFetching();
-        InputBytes input(*input_);
+        RefillingInput input(*input_);
         end = scanField<USE>(input, field);
     }
     return end;

@@ -37,9 +37,10 @@ enum class FieldEnd : unsigned char {
 
 namespace field_scanner_detail {
 
-// Up to AMPERSAND a class is stored in the field as it comes (a D may
-// become an E); from BLANK on it ends an unquoted field, from LINE_END on
-// any field.
+// Up to AMPERSAND a class is plain: stored in the field as it comes,
+// wherever it stands (a D may become an E). From BLANK on a class ends an
+// unquoted field (a blank or a comma inside quotes is stored too), from
+// LINE_END on any field.
 enum ByteClass : unsigned char {
     ORDINARY,
     FLOATING_MARK,
@@ -90,7 +91,7 @@ constexpr bool isBlank(int byte) {
     return isBlankClass(classOf(byte));
 }
 
-constexpr bool isStored(ByteClass kind) {
+constexpr bool isPlain(ByteClass kind) {
     return kind <= AMPERSAND;
 }
 
@@ -106,7 +107,7 @@ struct FieldMarks {
     bool floating = false;
 };
 
-// A byte of a stored class as the field keeps it. D and d are exponent
+// A byte of a plain class as the field keeps it. D and d are exponent
 // letters, kept as E and e, except in a radix form (&HD).
 inline unsigned char storedByte(ByteClass kind, unsigned char byte, FieldMarks& marks) {
     const bool beforeAmpersand = !marks.ampersand;
@@ -126,8 +127,8 @@ template <bool (*WANTED)(ByteClass)> constexpr auto bytesOf() {
     return bytesWhere<EVERY_BYTE, ofClassWanted<WANTED>>();
 }
 
-constexpr bool isUnstored(ByteClass kind) {
-    return !isStored(kind);
+constexpr bool isNotPlain(ByteClass kind) {
+    return !isPlain(kind);
 }
 constexpr bool isExponentD(ByteClass kind) {
     return kind == EXPONENT_D;
@@ -136,23 +137,23 @@ constexpr bool isAmpersand(ByteClass kind) {
     return kind == AMPERSAND;
 }
 
-inline constexpr auto UNSTORED_BYTES = bytesOf<isUnstored>();
+inline constexpr auto NOT_PLAIN_BYTES = bytesOf<isNotPlain>();
 inline constexpr auto FLOATING_BYTES = bytesOf<marksFloating>();
 inline constexpr auto EXPONENT_D_BYTES = bytesOf<isExponentD>();
 inline constexpr auto AMPERSAND_BYTES = bytesOf<isAmpersand>();
 inline constexpr auto BLANK_BYTES = bytesOf<isBlankClass>();
 
-// A run of stored bytes is looked at in two blocks at once: most fields
+// A run of plain bytes is looked at in two blocks at once: most fields
 // then end within the first run, and the loop over them takes one turn.
 inline constexpr std::size_t RUN_SIZE = 2 * BLOCK_SIZE;
 
-// The run of stored bytes that begins the RUN_SIZE bytes at `block`, written
+// The run of plain bytes that begins the RUN_SIZE bytes at `block`, written
 // to `out` as the field keeps them (all RUN_SIZE places are written);
 // returns its length. The plain statement, byte by byte, and the reference
 // for the wide one.
-inline std::size_t storeRunByBytes(const unsigned char* block, char* out, FieldMarks& marks) {
+inline std::size_t storePlainRunScalar(const unsigned char* block, char* out, FieldMarks& marks) {
     std::size_t length = 0;
-    for (; length < RUN_SIZE && isStored(classOf(block[length])); ++length)
+    for (; length < RUN_SIZE && isPlain(classOf(block[length])); ++length)
         out[length] = static_cast<char>(storedByte(classOf(block[length]), block[length], marks));
     for (std::size_t i = length; i < RUN_SIZE; ++i)
         out[i] = static_cast<char>(block[i]);
@@ -173,22 +174,22 @@ inline int firstOf(std::uint32_t mask) {
     return std::countr_zero(mask);
 }
 
-// Where the run of stored bytes ends among the two blocks.
-inline std::size_t runLengthOf(__m128i low, __m128i high) {
+// Where the run of plain bytes ends among the two blocks.
+inline std::size_t plainRunLengthOf(__m128i low, __m128i high) {
     using byte_block_detail::anyOf;
     return static_cast<std::size_t>(
-        firstOf(bothMasks(anyOf<UNSTORED_BYTES>(low), anyOf<UNSTORED_BYTES>(high))));
+        firstOf(bothMasks(anyOf<NOT_PLAIN_BYTES>(low), anyOf<NOT_PLAIN_BYTES>(high))));
 }
 
 // The same step on both blocks at once: where the run ends, where its first
 // ampersand stands, and below it the floating marks and the D bytes, each
 // raised by one to an E.
-[[gnu::always_inline]] inline std::size_t storeRunTogether(const unsigned char* block, char* out,
-                                                           FieldMarks& marks) {
+[[gnu::always_inline]] inline std::size_t storePlainRunSse2(const unsigned char* block, char* out,
+                                                            FieldMarks& marks) {
     using namespace byte_block_detail;
     const __m128i low = load(block);
     const __m128i high = load(block + BLOCK_SIZE);
-    const int length = static_cast<int>(runLengthOf(low, high));
+    const int length = static_cast<int>(plainRunLengthOf(low, high));
     const int firstAmpersand =
         firstOf(bothMasks(anyOf<AMPERSAND_BYTES>(low), anyOf<AMPERSAND_BYTES>(high)));
     const int beforeAmpersand = marks.ampersand ? 0 : std::min(firstAmpersand, length);
@@ -208,23 +209,23 @@ inline std::size_t runLengthOf(__m128i low, __m128i high) {
 }
 #endif
 
-[[gnu::always_inline]] inline std::size_t storeRun(const unsigned char* block, char* out,
-                                                   FieldMarks& marks) {
+[[gnu::always_inline]] inline std::size_t storePlainRun(const unsigned char* block, char* out,
+                                                        FieldMarks& marks) {
 #if defined(__SSE2__)
-    return storeRunTogether(block, out, marks);
+    return storePlainRunSse2(block, out, marks);
 #else
-    return storeRunByBytes(block, out, marks);
+    return storePlainRunScalar(block, out, marks);
 #endif
 }
 
-// The length alone of the run that storeRun() would store.
-inline std::size_t runLength(const unsigned char* block) {
+// The length alone of the run that storePlainRun() would store.
+inline std::size_t plainRunLength(const unsigned char* block) {
 #if defined(__SSE2__)
     using byte_block_detail::load;
-    return runLengthOf(load(block), load(block + BLOCK_SIZE));
+    return plainRunLengthOf(load(block), load(block + BLOCK_SIZE));
 #else
     std::size_t length = 0;
-    while (length < RUN_SIZE && isStored(classOf(block[length])))
+    while (length < RUN_SIZE && isPlain(classOf(block[length])))
         ++length;
     return length;
 #endif
@@ -252,7 +253,7 @@ template <typename Source> [[gnu::always_inline]] inline int passBlanks(Source& 
     while (isBlank(byte)) {
         byte = source.read();
         if (!isBlank(byte)) break;
-        if (const unsigned char* block = source.aheadFromLast(BLOCK_SIZE)) {
+        if (const unsigned char* block = source.atHandFromLast(BLOCK_SIZE)) {
             source.skip(blankRunLength(block) - 1);
             byte = source.read();
         }
@@ -269,7 +270,7 @@ template <typename Source> [[gnu::always_inline]] inline int passBlanks(Source& 
 // may run out did.
 //
 // A Source has read() (a byte, INPUT_END, or RAN_OUT when MAY_RUN_OUT),
-// putBack() for the byte just read, aheadFromLast(n) for the n bytes from
+// putBack() for the byte just read, atHandFromLast(n) for the n bytes from
 // the byte just read on when they are at hand, skip(n) to take n bytes at
 // once, and markTextBegin(), told that the byte just read is the first
 // after the leading blanks.
@@ -304,17 +305,17 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
     };
     for (;;) {
         const ByteClass kind = classOf(byte);
-        if (isStored(kind)) {
-            // Runs of stored bytes, the bulk of most fields, move up to
+        if (isPlain(kind)) {
+            // Runs of plain bytes, the bulk of most fields, move up to
             // RUN_SIZE at a time from the byte just read on.
             const unsigned char* block = nullptr;
-            if (length <= FIELD_MAX - RUN_SIZE) block = source.aheadFromLast(RUN_SIZE);
+            if (length <= FIELD_MAX - RUN_SIZE) block = source.atHandFromLast(RUN_SIZE);
             if (block != nullptr) {
                 std::size_t run = 0;
                 if constexpr (USE == FieldUse::KEPT) {
-                    run = storeRun(block, text + length, marks);
+                    run = storePlainRun(block, text + length, marks);
                 } else {
-                    run = runLength(block);
+                    run = plainRunLength(block);
                     if constexpr (USE == FieldUse::SHOWN) std::memcpy(shown + length, block, run);
                 }
                 length += run;

@@ -59,7 +59,7 @@ class TextInput {
     // Puts back the last byte advance() took, exactly as putBack() would.
     // The byte still stands there, so it is not stored again: the next scan
     // loads those bytes at once, and a store just before would stall it.
-    void giveBack() { stepBack(); }
+    void putBackTaken() { stepBack(); }
 
     // The error number of a read that failed for a reason other than the
     // end of the file, or 0.
