@@ -38,14 +38,16 @@ bool RecordShape::digitsOf(const Channel& channel, Digits& digits) {
 std::optional<RecordShape> RecordShape::of(std::span<const unsigned char> record,
                                            const Channel& first, const Channel& second) {
     if constexpr (!ROUNDS_ONCE || std::endian::native != std::endian::little) return std::nullopt;
-    if (record.empty() || record.size() > MAX_LENGTH || record.back() != '\n') return std::nullopt;
+    if (record.empty() || record.size() > MAX_LENGTH ||
+        !record_shape_detail::endsRecord(field_scanner_detail::classOf(record.back())))
+        return std::nullopt;
     // The channels' texts first: most records that cannot be served are
     // turned down by their length alone.
     Digits digits[2];
     if (!digitsOf(first, digits[0]) || !digitsOf(second, digits[1])) return std::nullopt;
-    // A quote can make a text differ from its bytes; such records are left
-    // to the reader.
-    if (std::memchr(record.data(), '"', record.size()) != nullptr) return std::nullopt;
+    if (firstIndexOf<record_shape_detail::QUOTE_BYTES>(record.data(), record.size()) !=
+        record.size())
+        return std::nullopt;
     for (const Channel* channel : {&first, &second}) {
         if (channel->begin + channel->text->length > record.size() ||
             std::memcmp(record.data() + channel->begin, channel->text->text,

@@ -9,12 +9,56 @@
 #include "input/byte_block.h"
 #include "input/channel_values.h"
 #include "input/field_layout.h"
+#include "input/field_scanner.h"
 #include "input/field_text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+
+namespace record_shape_detail {
+
+using field_scanner_detail::ByteClass;
+using field_scanner_detail::classOf;
+
+// A remembered record ends at a byte of the class LINE_END: after one the
+// field scanner reads nothing more, so the record's own bytes tell where it
+// ends. A lone CR ends a line too, but after it the scanner reads the next
+// byte, for an LF that would join it: a record ending at one ends where that
+// byte says, which a later line of the same bytes need not repeat, so such
+// records are left to the reader.
+constexpr bool endsRecord(ByteClass kind) {
+    return kind == field_scanner_detail::LINE_END;
+}
+inline constexpr auto RECORD_END_BYTES = field_scanner_detail::bytesOf<endsRecord>();
+
+// The bytes of the block that end a remembered record.
+inline std::uint32_t recordEndMask(const unsigned char* block) {
+    std::uint32_t mask = 0;
+    for (const unsigned char byte : RECORD_END_BYTES)
+        mask |= equalMask(block, byte);
+    return mask;
+}
+
+// A quote can make a field's text differ from its bytes; a record with a
+// byte that quotes is left to the reader.
+constexpr bool quotes(ByteClass kind) {
+    return kind == field_scanner_detail::QUOTE;
+}
+inline constexpr auto QUOTE_BYTES = field_scanner_detail::bytesOf<quotes>();
+
+// A line whose bytes match a remembered one, digits where digits were,
+// splits into the same fields only while every digit is of one class, a
+// plain one, so that a channel's text is its bytes.
+constexpr bool digitsShareAClass() {
+    for (unsigned char digit = '0'; digit <= '9'; ++digit)
+        if (classOf(digit) != field_scanner_detail::ORDINARY) return false;
+    return true;
+}
+static_assert(digitsShareAClass());
+
+} // namespace record_shape_detail
 
 class RecordShape {
   public:
@@ -32,7 +76,8 @@ class RecordShape {
     };
 
     // The shape of `record`, the bytes the reader took for one record, when
-    // it ends with its line end and has the form the memo can serve.
+    // it ends at a byte that ends a remembered record and has the form the
+    // memo can serve.
     static std::optional<RecordShape> of(std::span<const unsigned char> record,
                                          const Channel& first, const Channel& second);
 
@@ -135,13 +180,15 @@ inline std::size_t RecordShape::match(std::span<const unsigned char> bytes,
 
 inline std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
     const std::uint32_t digits = digitMask(bytes) | digitMask(bytes + BLOCK_SIZE) << BLOCK_SIZE;
-    const std::uint32_t lineEnds = equalMask(bytes, '\n') | equalMask(bytes + BLOCK_SIZE, '\n')
-                                                                << BLOCK_SIZE;
-    // Up to the first line end the bytes belong to the record; past it they
-    // may not, so the key does not look there.
-    const std::uint32_t firstLineEnd = lineEnds & (0 - lineEnds);
-    const std::uint32_t own = firstLineEnd == 0 ? ~std::uint32_t{0} : (firstLineEnd << 1) - 1;
-    const std::uint32_t key = (digits & own) | firstLineEnd;
+    using record_shape_detail::recordEndMask;
+    const std::uint32_t ends = recordEndMask(bytes) | recordEndMask(bytes + BLOCK_SIZE)
+                                                          << BLOCK_SIZE;
+    // A remembered record ends at a byte that ends one, so up to the first
+    // of them the bytes belong to the record; past it they may not, so the
+    // key does not look there.
+    const std::uint32_t firstEnd = ends & (0 - ends);
+    const std::uint32_t own = firstEnd == 0 ? ~std::uint32_t{0} : (firstEnd << 1) - 1;
+    const std::uint32_t key = (digits & own) | firstEnd;
     return (key * 0x9E3779B1U) >> (32 - SLOT_BITS);
 }
 

@@ -71,6 +71,13 @@ inline std::string nineDecimalsAfterEight() {
            repeatedText("0 0.50000000 -0.25000000\n", 2);
 }
 
+// Lines that end at a lone CR, then the same line with an LF after its CR
+// (a CR CR LF in the file, whose CR LF reaches the reader as an LF): that CR
+// and LF are one line end, which the record of the line takes whole.
+inline std::string crLfAfterLinesEndingInCr() {
+    return repeatedText("9 0.5 -0.5\r", 8) + "9 0.5 -0.5\r\r\n" + repeatedText("9 0.25 0.75\r", 4);
+}
+
 // A record that ends in a blank, the next one on its line; then the same
 // record followed by a comma, which belongs to it.
 inline const std::string ENDS_IN_A_BLANK = "0.000000000000000000000000 0.5 0.25 ";
@@ -147,6 +154,8 @@ inline const std::vector<RecordCase>& recordCases() {
          {"line 7, field 3: \"-0.:5\" is not a number and reads as -0"}},
         {"NineDecimalsAfterEight", nineDecimalsAfterEight(),
          joined({repeated({16384, -8192}, 4), {{0, 0}}, repeated({16384, -8192}, 5)})},
+        {"ACrLfAfterLinesEndingInCr", crLfAfterLinesEndingInCr(),
+         joined({repeated({16384, -16384}, 9), repeated({8192, 24575}, 4)})},
         {"ARecordEndingInABlankBeforeTheNextOnItsLine", recordsWithinALine(),
          joined({{{16384, 8192}, {24575, 4096}},
                  {{16384, 8192}, {24575, 4096}},
