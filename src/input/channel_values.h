@@ -1,12 +1,14 @@
 // A record's two channel values from their digits at known places: the
-// digits before and after each point, one channel after the other or both
-// at once in SSE2 registers. Both ways give the singles the field reader
-// gives for the same texts.
+// digits before and after each point make a decimal m / 10^k, which the
+// number stage's exact operation rounds, one channel after the other or both
+// at once in SSE2 registers. Its single is the one the field reader gives
+// for the same text.
 #pragma once
 
-#include "input/close_double.h"
 #include "input/eight_digits.h"
 #include "input/exact_decimal.h"
+#include "input/integer_powers.h"
+#include "input/number_value.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,28 +23,22 @@ namespace channel_values {
 // values below 10^4 with at most eight decimals.
 inline constexpr int WHOLE_DIGITS_MAX = 4;
 inline constexpr int FRACTION_DIGITS_MAX = 8;
+// Every such decimal is one that exactDecimal() takes; each part fits a
+// 32-bit lane.
+static_assert(INTEGER_POWERS_OF_TEN[WHOLE_DIGITS_MAX + FRACTION_DIGITS_MAX] <= EXACT_INTEGER_MAX);
+static_assert(FRACTION_DIGITS_MAX <= EXACT_POWER_MAX);
+static_assert(INTEGER_POWERS_OF_TEN[FRACTION_DIGITS_MAX] <= UINT32_MAX);
 
-// A channel's value as a single: the digits m over 10^k as the reader takes
-// them, rounded to double and then to single, for m < 10^12 and k <= 8.
-//
-// The reader divides exactly; here the double of m is multiplied by the
-// double nearest 10^-k instead, which lies within 2 units in the last place
-// of the double (2^-52 relative) of x = m / 10^k. That changes no single:
-// with |x| in [2^e, 2^(e+1)), e <= 13, every single rounding boundary near x
-// is a midpoint of the form odd * 2^(f-24), f being e or e-1. Its distance
-// from x is |m * 2^(24-f) - odd * 10^k| / (10^k * 2^(24-f)), and since
-// 24 - f - k >= 2 the numerator is 2^k times an odd number, so at least
-// 2^k: the distance is at least 2^(f-24) / 5^k, which is 2^27 / 5^k >= 343
-// units of the double at x. Both doubles thus lie on the same side of every
-// boundary and round to the same single. The field reader's tests walk the
-// digits near such boundaries.
+// A channel's value as a single: the digits before and after its point as
+// m / 10^k, correctly rounded to double by exactDecimal() and then to single.
+// The field reader's single for the same text is this one, however it gets
+// there.
 inline float singleOfDecimal(std::uint32_t whole, std::uint32_t fraction, int fractionDigits,
                              bool negative) {
-    // Both parts are below 2^53 and so is the sum: the double of m is exact.
-    const double mantissa = static_cast<double>(whole) * EXACT_POWERS_OF_TEN[fractionDigits] +
-                            static_cast<double>(fraction);
-    const double magnitude = mantissa * INVERSE_POWERS_OF_TEN[fractionDigits];
-    return static_cast<float>(negative ? -magnitude : magnitude);
+    const std::uint64_t mantissa =
+        std::uint64_t{whole} * INTEGER_POWERS_OF_TEN[fractionDigits] + fraction;
+    return static_cast<float>(
+        number_value_detail::withSign(negative, exactDecimal(mantissa, -fractionDigits)));
 }
 
 // Where a channel's digits stand in a record, before and after its point:
@@ -63,11 +59,10 @@ struct ChannelValues {
 
 // What the wide step needs of both channels, worked out once per shape.
 struct WideChannels {
-    std::uint8_t offsets[4] = {};    // first whole, first fraction, second whole, second fraction
-    int shifts[4] = {};              // bits each part moves up by, behind leading zeros
-    double scales[2] = {1.0, 1.0};   // 10^k per channel
-    double inverses[2] = {1.0, 1.0}; // the double nearest 10^-k
-    double signs[2] = {0.0, 0.0};    // -0.0 for a negative channel
+    std::uint8_t offsets[4] = {};  // first whole, first fraction, second whole, second fraction
+    int shifts[4] = {};            // bits each part moves up by, behind leading zeros
+    double powers[2] = {1.0, 1.0}; // 10^k per channel
+    double signs[2] = {0.0, 0.0};  // -0.0 for a negative channel
 };
 
 // Both channels' values from their digits, one channel after the other; the
@@ -91,8 +86,7 @@ inline WideChannels wideChannelsOf(const ChannelDigits& first, const ChannelDigi
         wide.offsets[2 * i + 1] = digits.fraction;
         wide.shifts[2 * i] = 8 * (8 - digits.wholeCount);
         wide.shifts[2 * i + 1] = 8 * (8 - digits.fractionCount);
-        wide.scales[i] = EXACT_POWERS_OF_TEN[digits.fractionCount];
-        wide.inverses[i] = INVERSE_POWERS_OF_TEN[digits.fractionCount];
+        wide.powers[i] = EXACT_POWERS_OF_TEN[digits.fractionCount];
         wide.signs[i] = digits.negative ? -0.0 : 0.0;
     }
     return wide;
@@ -117,31 +111,32 @@ inline __m128i digitValues(const unsigned char* record, const WideChannels& wide
     return _mm_unpacklo_epi64(part(0), part(1));
 }
 
-// Sixteen digit values to four numbers of four digits each.
+// Sixteen digit values to four numbers of four digits each, combined as
+// the digit steps combine eight.
 inline __m128i fourDigitNumbers(__m128i values) {
-    const __m128i tens = _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10);
-    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), tens);
-    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(values, _mm_setzero_si128()), tens);
-    return _mm_madd_epi16(_mm_packs_epi32(low, high),
-                          _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+    using eight_digits_detail::combinedLanes;
+    const __m128i pairs =
+        _mm_packs_epi32(combinedLanes<10>(_mm_unpacklo_epi8(values, _mm_setzero_si128())),
+                        combinedLanes<10>(_mm_unpackhi_epi8(values, _mm_setzero_si128())));
+    return combinedLanes<100>(pairs);
 }
 
 } // namespace wide_detail
 
 inline ChannelValues valuesTogether(const unsigned char* record, const WideChannels& wide) {
     // Lanes: first whole, first fraction, second whole, second fraction.
-    const __m128i parts = _mm_madd_epi16(
+    const __m128i parts = eight_digits_detail::combinedLanes<10000>(
         _mm_packs_epi32(wide_detail::fourDigitNumbers(wide_detail::digitValues(record, wide, 0)),
-                        wide_detail::fourDigitNumbers(wide_detail::digitValues(record, wide, 1))),
-        _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+                        wide_detail::fourDigitNumbers(wide_detail::digitValues(record, wide, 1))));
     const __m128d firstParts = _mm_cvtepi32_pd(parts);
     const __m128d secondParts = _mm_cvtepi32_pd(_mm_srli_si128(parts, 8));
     const __m128d wholes = _mm_unpacklo_pd(firstParts, secondParts);
     const __m128d fractions = _mm_unpackhi_pd(firstParts, secondParts);
-    // The same operations as singleOfDecimal, for both channels side by side.
+    // The steps of singleOfDecimal, for both channels side by side: each
+    // mantissa is an exact double, below 2^53.
+    const __m128d powers = _mm_loadu_pd(wide.powers);
     const __m128d magnitudes =
-        _mm_mul_pd(_mm_add_pd(_mm_mul_pd(wholes, _mm_loadu_pd(wide.scales)), fractions),
-                   _mm_loadu_pd(wide.inverses));
+        exactDecimalsSse2(_mm_add_pd(_mm_mul_pd(wholes, powers), fractions), powers);
     const __m128 singles = _mm_cvtpd_ps(_mm_xor_pd(magnitudes, _mm_loadu_pd(wide.signs)));
     return {_mm_cvtss_f32(singles), _mm_cvtss_f32(_mm_shuffle_ps(singles, singles, 1))};
 }

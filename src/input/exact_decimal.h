@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // 10^22 = 2^22 * 5^22 and 5^22 < 2^53: up to it every power of ten, and
 // every product on the way to it, is an exact double.
 inline constexpr int EXACT_POWER_MAX = 22;
@@ -27,3 +31,11 @@ inline double exactDecimal(std::uint64_t mantissa, int scale) {
     const double exact = static_cast<double>(mantissa);
     return scale >= 0 ? exact * EXACT_POWERS_OF_TEN[scale] : exact / EXACT_POWERS_OF_TEN[-scale];
 }
+
+#if defined(__SSE2__)
+// exactDecimal() of two decimals at once, each with a scale of zero or
+// below: the mantissas, already exact doubles, over 10^-scale in each lane.
+inline __m128d exactDecimalsSse2(__m128d mantissas, __m128d powersOfTen) {
+    return _mm_div_pd(mantissas, powersOfTen);
+}
+#endif
