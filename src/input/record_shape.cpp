@@ -92,7 +92,7 @@ void RecordShapes::learnNow(std::span<const unsigned char> record,
     // The key reads whole blocks, which a short record does not fill.
     unsigned char copy[RecordShape::MAX_LENGTH] = {};
     std::memcpy(copy, record.data(), record.size());
-    shapes_[slotOf(copy)] = *shape;
+    slots_[slotOf(copy)].shape = *shape;
     // The shapes are tried again from the next record on; only a record
     // served leaves no miss counted, as servedLast() tells.
     misses_ = 1;

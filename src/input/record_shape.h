@@ -12,6 +12,7 @@
 #include "input/field_scanner.h"
 #include "input/field_text.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,12 @@ constexpr bool digitsShareAClass() {
     return true;
 }
 static_assert(digitsShareAClass());
+
+// COUNT bytes that only take room, and none for a COUNT of 0.
+template <std::size_t COUNT> struct Room {
+    unsigned char bytes[COUNT] = {};
+};
+template <> struct Room<0> {};
 
 } // namespace record_shape_detail
 
@@ -132,7 +139,7 @@ class RecordShapes {
     // Whether the last match() served its record, and the lines of the
     // record it served last.
     bool servedLast() const { return misses_ == 0; }
-    const FieldLayout::RecordLines& servedLines() const { return shapes_[lastSlot_].lines(); }
+    const FieldLayout::RecordLines& servedLines() const { return slots_[lastSlot_].shape.lines(); }
 
   private:
     void learnNow(std::span<const unsigned char> record, const RecordShape::Channel& first,
@@ -154,7 +161,17 @@ class RecordShapes {
 
     static std::size_t slotOf(const unsigned char* bytes);
 
-    RecordShape shapes_[std::size_t{1} << SLOT_BITS];
+    // Each slot takes a power of two bytes, so that the one a key picks is
+    // found with a shift, not a multiplication, on the way to every record
+    // served.
+    struct Slot {
+        RecordShape shape;
+        [[no_unique_address]] record_shape_detail::Room<std::bit_ceil(sizeof(RecordShape)) -
+                                                        sizeof(RecordShape)>
+            room;
+    };
+    static_assert(std::has_single_bit(sizeof(Slot)));
+    Slot slots_[std::size_t{1} << SLOT_BITS];
     unsigned misses_ = MISSES_BEFORE_PAUSE; // nothing learned yet
     std::size_t lastSlot_ = 0;              // the slot that served last
     unsigned failures_ = 0;                 // in a row, up to FAILURES_BEFORE_STRIDE
@@ -217,10 +234,10 @@ inline const RecordShape* RecordShapes::match(std::span<const unsigned char> byt
     // the run's loop; a call for each would not be.
     std::size_t slot = lastSlot_;
     for (bool keyed = false;; keyed = true) {
-        if (shapes_[slot].match(bytes, values) != 0) {
+        if (slots_[slot].shape.match(bytes, values) != 0) {
             lastSlot_ = slot;
             misses_ = 0;
-            return &shapes_[slot];
+            return &slots_[slot].shape;
         }
         if (keyed) break;
         const std::size_t key = slotOf(bytes.data());
