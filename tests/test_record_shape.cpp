@@ -35,8 +35,8 @@ TEST(RecordShape, BothChannelsAtOnceGiveTheValuesOfOneAtATime) {
         };
         const ChannelDigits first = channel(static_cast<std::uint8_t>(random() % 8));
         const ChannelDigits second = channel(static_cast<std::uint8_t>(16 + random() % 8));
-        const ChannelValues plain = valuesOneByOne(record.data(), first, second);
-        const ChannelValues wide = valuesTogether(record.data(), wideChannelsOf(first, second));
+        const ChannelValues plain = valuesScalar(record.data(), first, second);
+        const ChannelValues wide = valuesSse2(record.data(), wideChannelsOf(first, second));
         ASSERT_EQ(std::bit_cast<std::uint32_t>(wide.first),
                   std::bit_cast<std::uint32_t>(plain.first));
         ASSERT_EQ(std::bit_cast<std::uint32_t>(wide.second),

@@ -67,8 +67,8 @@ struct WideChannels {
 
 // Both channels' values from their digits, one channel after the other; the
 // plain statement of the step.
-inline ChannelValues valuesOneByOne(const unsigned char* record, const ChannelDigits& first,
-                                    const ChannelDigits& second) {
+inline ChannelValues valuesScalar(const unsigned char* record, const ChannelDigits& first,
+                                  const ChannelDigits& second) {
     const auto valueOf = [record](const ChannelDigits& digits) {
         return singleOfDecimal(digitsValue(record + digits.whole, digits.wholeCount),
                                digitsValue(record + digits.fraction, digits.fractionCount),
@@ -123,7 +123,7 @@ inline __m128i fourDigitNumbers(__m128i values) {
 
 } // namespace wide_detail
 
-inline ChannelValues valuesTogether(const unsigned char* record, const WideChannels& wide) {
+inline ChannelValues valuesSse2(const unsigned char* record, const WideChannels& wide) {
     // Lanes: first whole, first fraction, second whole, second fraction.
     const __m128i parts = eight_digits_detail::combinedLanes<10000>(
         _mm_packs_epi32(wide_detail::fourDigitNumbers(wide_detail::digitValues(record, wide, 0)),

@@ -188,9 +188,9 @@ inline std::size_t RecordShape::match(std::span<const unsigned char> bytes,
     const unsigned char* const record = bytes.data();
     if (!allWithin(record, lowest_, spans_, (length_ + BLOCK_SIZE - 1) / BLOCK_SIZE)) return 0;
 #if defined(__SSE2__)
-    values = channel_values::valuesTogether(record, wide_);
+    values = channel_values::valuesSse2(record, wide_);
 #else
-    values = channel_values::valuesOneByOne(record, channels_[0], channels_[1]);
+    values = channel_values::valuesScalar(record, channels_[0], channels_[1]);
 #endif
     return length_;
 }
