@@ -343,6 +343,30 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
         // Sixteen digits no longer fit the exact path's bound of 2^53.
         std::string("0 12345678.12345678 0.5\n0 99999999.99999999 0.5\n") +
             "0 1.123456789012345 0.5\n0 9.999999999999999 0.5\n",
+        // Exponent forms of one width, as numpy and Octave write them, lines
+        // of each shape repeated, and lines that look like them but differ:
+        // a D for the E, a capital E, three exponent digits, an exponent
+        // of four, nineteen and twenty significant digits, signed zeros, a
+        // letter and a sign where digits were.
+        record_cases_detail::repeatedText(
+            "0.000000000000000000e+00 2.596703308566359128e-02 -1.563025049176619274e-01\n"
+            "2.267573696145124763e-05 -1.489238047383504571e-01 4.177414964729154745e-01\n"
+            "4.535147392290249526e-05 2.117466403861375801e-01 6.810843669662165478e-01\n",
+            40) +
+            record_cases_detail::repeatedText(" 2.26757370e-05 -1.57225281e-01 6.74660934e-01\n",
+                                              40) +
+            " 2.26757370e-05 -1.57225281D-01 6.74660934e-01\n" +
+            " 2.26757370e-05 -1.57225281E-01 6.74660934e-01\n" +
+            " 2.26757370e-05 -1.57225281e-101 6.74660934e-01\n" +
+            " 2.26757370e-05 -1.5722528e-1001 6.74660934e-01\n" +
+            " 2.26757370e-05 -9.99999999e-01 6.74660934e-00\n" +
+            " 2.26757370e-05 -0.00000000e+00 0.00000000e+00\n" +
+            " 2.26757370e-05 -1.57225281e-0x 6.74660934e-01\n" +
+            " 2.26757370e-05 --.57225281e-01 6.74660934e-01\n" +
+            record_cases_detail::repeatedText(
+                "0 9.999999999999999999e-01 -1.000000000000000001e+00\n", 20) +
+            record_cases_detail::repeatedText(
+                "0 9.9999999999999999999e-01 -1.0000000000000000001e+00\n", 20),
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
@@ -356,26 +380,50 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
 
 // Lines of one shape are converted from their digits at known places; the
 // values must round to single exactly as the field by field path rounds
-// them. The hardest texts lie next to the midpoint between two singles.
+// them. The hardest texts lie next to the midpoint between two singles:
+// plain decimals of up to four whole digits and 1 to 8 decimals, and
+// exponent forms with 1 to 18 digits after the point, either sign.
 TEST(FieldReader, LinesOfOneShapeRoundLikeFieldsNearSingleMidpoints) {
-    std::mt19937_64 random(20261223);
-    std::string text;
-    char line[96];
-    for (int i = 0; i < 30000; ++i) {
-        // A single of up to four whole digits, the midpoint above it, and
-        // the text of eight decimals nearest that midpoint, or one step off.
-        const int decimals = i < 15000 ? 8 : 1 + i / 2000 % 8;
-        const float below = std::uniform_real_distribution<float>(0.0f, 9999.0f)(random);
-        const double midpoint = (static_cast<double>(below) + std::nextafter(below, HUGE_VALF)) / 2;
-        const double scale = std::pow(10.0, decimals);
-        const double digits = std::nearbyint(midpoint * scale) + (i % 5) - 2;
-        std::snprintf(line, sizeof line, "0.00 %0*.*f -%0*.*f\n", decimals + 5, decimals,
-                      digits / scale, decimals + 5, decimals, digits / scale);
-        text += line;
+    struct Form {
+        const char* title;
+        float largest;
+        // The line for the midpoint `near` (or one step off) at step `i`.
+        void (*write)(char* line, std::size_t size, double midpoint, int i);
+    };
+    const Form forms[] = {
+        {"plain decimals", 9999.0f,
+         [](char* line, std::size_t size, double midpoint, int i) {
+             const int decimals = i < 15000 ? 8 : 1 + i / 2000 % 8;
+             const double scale = std::pow(10.0, decimals);
+             const double digits = std::nearbyint(midpoint * scale) + (i % 5) - 2;
+             std::snprintf(line, size, "0.00 %0*.*f -%0*.*f\n", decimals + 5, decimals,
+                           digits / scale, decimals + 5, decimals, digits / scale);
+         }},
+        {"exponent forms", 1.0f,
+         [](char* line, std::size_t size, double midpoint, int i) {
+             const int decimals = i < 12000 ? 8 : 1 + i / 1000 % 18;
+             const int exponent = static_cast<int>(std::floor(std::log10(midpoint)));
+             const double near = midpoint + ((i % 5) - 2) * std::pow(10.0, exponent - decimals);
+             std::snprintf(line, size, "0.00 %.*e %s%.*e\n", decimals, near, i % 2 != 0 ? "-" : "",
+                           decimals, near);
+         }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.title);
+        std::mt19937_64 random(20261223);
+        std::string text;
+        char line[128];
+        for (int i = 0; i < 30000; ++i) {
+            const float below = std::uniform_real_distribution<float>(0.0f, form.largest)(random);
+            const double midpoint =
+                (static_cast<double>(below) + std::nextafter(below, HUGE_VALF)) / 2;
+            form.write(line, sizeof line, midpoint, i);
+            text += line;
+        }
+        ScratchDir dir;
+        const std::string name = dir.write("in.txt", text);
+        EXPECT_EQ(readAsTheRun(name, FETCH_SIZE), readAsTheRun(name, 1));
     }
-    ScratchDir dir;
-    const std::string name = dir.write("in.txt", text);
-    EXPECT_EQ(readAsTheRun(name, FETCH_SIZE), readAsTheRun(name, 1));
 }
 
 // What the reader tells about a text read as the run reads it: how its
@@ -528,6 +576,11 @@ TEST(FieldReader, KnowsTheLinesOfEachRecordsChannels) {
          linesOf(300,
                  [](std::uint32_t i) {
                      return std::array<std::uint32_t, 2>{i / 2 + 1, i / 2 + 1};
+                 })},
+        {"three a line, exponent forms", repeat("0.0e+00 2.5e-01 -5.0e-01\n", 300),
+         linesOf(300,
+                 [](std::uint32_t i) {
+                     return std::array<std::uint32_t, 2>{i + 1, i + 1};
                  })},
         {"two, then one", repeat("0 0.25\n-0.5\n", 300),
          linesOf(300,

@@ -2,6 +2,7 @@
 // when it learns.
 #include "input/channel_values.h"
 #include "input/field_text.h"
+#include "input/number_value.h"
 #include "input/record_shape.h"
 
 #include <array>
@@ -86,6 +87,82 @@ TEST(RecordShapes, LearnsAgainAfterAStretchOfRecordsItCannotTake) {
     EXPECT_EQ(shape->length(), line.size());
     EXPECT_EQ(values.first, 0.25f);
     EXPECT_EQ(values.second, 0.5f);
+}
+
+// The memo of exponent forms serves a later line of the shape it learned,
+// digits where digits were, with the singles the number stage gives its
+// texts; it takes no plain decimal, which the shortest form of a value
+// writes in lengths that change from line to line.
+TEST(ExponentShapes, ServesLinesOfTheShapeItLearnedWithTheNumberStagesValues) {
+    if constexpr (!ROUNDS_ONCE || std::endian::native != std::endian::little) GTEST_SKIP();
+    struct Case {
+        std::string learned;
+        std::string later;
+        bool served;
+    };
+    const Case cases[] = {
+        {"0.0e+00 2.5e-01 -5.0e-01\n", "1.0e+00 7.5e-02 -1.5e-03\n", true},
+        {" 2.26757370e-05 1.57225281e-01 6.74660934e-01\n",
+         " 4.53514739e-05 6.79350606e-02 1.18495305e-01\n", true},
+        {"0 9.999999999999999999e-01 -1.000000000000000001e+00\n",
+         "0 8.123456789012345678e-03 -7.000000000000000001e+09\n", true},
+        {"0 1.5E-01 2.5E+0001\n", "0 9.5E-99 8.5E+9999\n", true},
+        // A sign where a digit was makes another shape.
+        {"0.0e+00 2.5e-01 -5.0e-01\n", "0.0e+00 -2.5e-01 -5.0e-01\n", false},
+        {"0 0.2596703308566359 -0.1563025049176619\n", "0 0.2596703308566359 -0.1563025049176619\n",
+         false},
+        // Twenty digits are more than the mantissa keeps, leading zeros and
+        // all.
+        {"0 9.9999999999999999999e-01 1.0e-01\n", "0 9.9999999999999999999e-01 1.0e-01\n", false},
+        {"0 0.000000000000000000012345e+00 1.0e-01\n", "0 0.000000000000000000012345e+00 1.0e-01\n",
+         false},
+    };
+    const auto fieldsOf = [](const std::string& line) {
+        std::vector<std::pair<std::size_t, FieldText>> fields;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t end = line.find_first_of(" \n", at);
+            if (end != at) {
+                FieldText field;
+                line.copy(field.text, end - at, at);
+                field.length = end - at;
+                field.isFloating = true;
+                fields.emplace_back(at, field);
+            }
+            at = end + 1;
+        }
+        return fields;
+    };
+    FieldLayout layout;
+    for (int i = 0; i < 3; ++i)
+        layout.add(i == 2 ? FieldEnd::LINE_END : FieldEnd::IN_LINE);
+    const FieldLayout::RecordEnds ends = {FieldEnd::IN_LINE, FieldEnd::IN_LINE, FieldEnd::LINE_END};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.learned + c.later);
+        // Each line and room after it for whole blocks.
+        const auto bytesOf = [](const std::string& line) {
+            std::vector<unsigned char> bytes(line.begin(), line.end());
+            bytes.resize(line.size() + 2 * ExponentShapes::Shape::MAX_LENGTH, ' ');
+            return bytes;
+        };
+        const std::vector<unsigned char> learned = bytesOf(c.learned);
+        const auto fields = fieldsOf(c.learned);
+        ASSERT_EQ(fields.size(), 3U);
+        ExponentShapes shapes;
+        shapes.learn({learned.data(), c.learned.size()}, learned.size(),
+                     {fields[1].first, &fields[1].second, numberValue<float>(fields[1].second)},
+                     {fields[2].first, &fields[2].second, numberValue<float>(fields[2].second)},
+                     layout, ends);
+        channel_values::ChannelValues values{};
+        const ExponentShapes::Shape* const shape = shapes.match(bytesOf(c.later), values);
+        ASSERT_EQ(shape != nullptr, c.served);
+        if (!c.served) continue;
+        EXPECT_EQ(shape->length(), c.later.size());
+        const auto later = fieldsOf(c.later);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(values.first),
+                  std::bit_cast<std::uint32_t>(numberValue<float>(later[1].second)));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(values.second),
+                  std::bit_cast<std::uint32_t>(numberValue<float>(later[2].second)));
+    }
 }
 
 } // namespace

@@ -123,7 +123,8 @@ inline __m128i fourDigitNumbers(__m128i values) {
 
 } // namespace wide_detail
 
-inline ChannelValues valuesSse2(const unsigned char* record, const WideChannels& wide) {
+[[gnu::always_inline]] inline ChannelValues valuesSse2(const unsigned char* record,
+                                                       const WideChannels& wide) {
     // Lanes: first whole, first fraction, second whole, second fraction.
     const __m128i parts = eight_digits_detail::combinedLanes<10000>(
         _mm_packs_epi32(wide_detail::fourDigitNumbers(wide_detail::digitValues(record, wide, 0)),

@@ -249,13 +249,13 @@ template <typename Target> Reading<double> anyDecimal(const char* p, const char*
     const char* const start = p;
     bool negative = false;
     if (p != end && isSign(*p)) {
-        negative = *p == '-';
+        negative = isMinus(*p);
         ++p;
     }
     if (const std::optional<Reading<double>> reading = number<Target>(p, end, negative))
         return *reading;
     // No number: zero, negative when a "-" is followed by anything at all.
-    return {end - start >= 2 && *start == '-' && start[1] != '\0' ? -0.0 : 0.0, false};
+    return {end - start >= 2 && isMinus(*start) && start[1] != '\0' ? -0.0 : 0.0, false};
 }
 
 } // namespace

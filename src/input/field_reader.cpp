@@ -7,6 +7,12 @@
 FieldReader::Channels FieldReader::readChannelsByFields() {
     if (input_ == nullptr) return {};
     const std::span<const unsigned char> window = input_->window();
+    if (Channels channels;
+        const ExponentShapes::Shape* shape = exponentShapes_.match(window, channels)) {
+        input_->advance(shape->length());
+        layout_.addServed(shape->lines());
+        return channels;
+    }
     const FieldEnd leadingEnd = scanNext<FieldUse::SKIPPED>(field_);
     const bool leadingAtHand = textBegin_ != nullptr;
     // The second text goes to a field of its own, so the first one is kept
@@ -36,11 +42,16 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     if (leadingAtHand && firstBegin != nullptr && textBegin_ != nullptr) {
         const unsigned char* const start = window.data();
         const std::span<const unsigned char> record(start, input_->window().data());
-        shapes_.learn(
-            record, window.size(),
-            {static_cast<std::size_t>(firstBegin - start), &field_, channels.first},
-            {static_cast<std::size_t>(textBegin_ - start), &secondField_, channels.second}, layout_,
-            ends);
+        const LearnedChannel learnedFirst{static_cast<std::size_t>(firstBegin - start), &field_,
+                                          channels.first};
+        const LearnedChannel learnedSecond{static_cast<std::size_t>(textBegin_ - start),
+                                           &secondField_, channels.second};
+        // A record of exponent forms is no shape of plain decimals; one that
+        // the plain memo passes over, the other passes over too.
+        if (shapes_.learn(record, window.size(), learnedFirst, learnedSecond, layout_, ends) ==
+            Learning::REFUSED)
+            exponentShapes_.learn(record, window.size(), learnedFirst, learnedSecond, layout_,
+                                  ends);
     }
     return channels;
 }

@@ -31,8 +31,15 @@ class FieldReader {
     // The line of the first (0) or the second (1) channel of the record
     // that readChannels() has just read.
     std::uint32_t channelLine(std::size_t which) const {
-        return layout_.lineInLastRecord(1 + which,
-                                        shapes_.servedLast() ? &shapes_.servedLines() : nullptr);
+        const FieldLayout::RecordLines* served = nullptr;
+        // The second memo is asked only for the records the first does not
+        // serve.
+        if (shapes_.servedLast()) {
+            served = &shapes_.servedLines();
+        } else if (exponentShapes_.servedLast()) {
+            served = &exponentShapes_.servedLines();
+        }
+        return layout_.lineInLastRecord(1 + which, served);
     }
 
     // What scanNext() does before a fetch unless it is told otherwise.
@@ -78,6 +85,9 @@ class FieldReader {
     RecordShapes shapes_;
     FieldLayout layout_;
     NonNumbers nonNumbers_;
+    // The shapes of exponent forms, tried for the records that no plain
+    // shape serves.
+    ExponentShapes exponentShapes_;
 };
 
 // The steps that whatever reads fields one at a time takes; the reader's

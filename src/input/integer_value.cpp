@@ -68,7 +68,7 @@ Digits decimalDigits(const char* p, const char* end) {
         ++p;
     bool negative = false;
     if (p != end && isSign(*p)) {
-        negative = *p == '-';
+        negative = isMinus(*p);
         ++p;
     }
     const char* const digitsBegin = p;

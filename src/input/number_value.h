@@ -18,6 +18,11 @@ inline bool isSign(char byte) {
     return byte == '+' || byte == '-';
 }
 
+// The sign that makes a number negative.
+inline bool isMinus(char byte) {
+    return byte == '-';
+}
+
 // What a conversion gives for a text: its value, and whether the number
 // it read takes the whole text. A text of which only a beginning forms a
 // number reads as that beginning, one with none as 0; neither is a number
@@ -86,7 +91,7 @@ inline bool isLetter(char byte, char lower) {
 inline const char* readExponent(const char* p, const char* end, int& exponent) {
     bool negative = false;
     if (p != end && isSign(*p)) {
-        negative = *p == '-';
+        negative = isMinus(*p);
         ++p;
     }
     if (p == end || !isDecimalDigit(*p)) return nullptr;
@@ -135,13 +140,49 @@ Reading<double> decimalByDigits(const FieldText& field, const char* p, bool nega
 inline constexpr std::ptrdiff_t DECIMAL_AT_ONCE_READS =
     digit_run_detail::MASKED + digit_run_detail::RUN_STEP_READS;
 
+// Where the parts of a decimal number stand, as offsets from where it
+// begins after its sign: its digits before and after the point, whose value
+// is the mantissa when they are all kept, and the digits of its exponent.
+struct DecimalParts {
+    std::int8_t whole = 0;
+    std::int8_t fraction = 0;
+    std::int8_t fractionCount = 0;
+    std::int8_t exponent = 0;
+    std::int8_t exponentCount = 0;
+    bool exponentNegative = false;
+};
+
 // A decimal number read at once: mantissa * 10^scale, written in `length`
 // bytes; a length of 0 when the text is not of the form that is read so.
+// Its parts are where they stand when every digit is kept (`allKept`).
 struct DecimalAtOnce {
     std::uint64_t mantissa;
     std::int32_t scale;
     std::int32_t length;
+    DecimalParts parts;
+    bool allKept;
 };
+
+// The mantissa of `wholeCount` digits from `whole` on and `fractionCount`
+// from `fraction` on, together at most MANTISSA_DIGITS_EXACT: the digits
+// before and after a point as one integer.
+[[gnu::always_inline]] inline std::uint64_t
+mantissaOfDigits(const char* whole, int wholeCount, const char* fraction, int fractionCount) {
+    using digit_run_detail::valueOfRun;
+    // Samples mostly have one digit before the point.
+    const std::uint64_t wholeValue =
+        wholeCount == 1 ? static_cast<unsigned>(whole[0] - '0') : valueOfRun(whole, wholeCount);
+    return wholeValue * INTEGER_POWERS_OF_TEN[fractionCount] + valueOfRun(fraction, fractionCount);
+}
+
+// The value of an exponent's `count` digits from `digits` on, at most
+// EXPONENT_DIGITS_AT_ONCE of them, with its sign.
+[[gnu::always_inline]] inline int exponentOfDigits(const char* digits, int count, bool negative) {
+    int value = 0;
+    for (const char* digit = digits; digit != digits + count; ++digit)
+        value = value * 10 + (*digit - '0');
+    return negative ? -value : value;
+}
 
 // The longest exponent read at once.
 inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
@@ -156,7 +197,7 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
 // loaded, whatever the text.
 [[gnu::always_inline]] inline DecimalAtOnce readDecimalAtOnce(const char* p) {
     using namespace digit_run_detail;
-    constexpr DecimalAtOnce NONE{0, 0, 0};
+    constexpr DecimalAtOnce NONE{0, 0, 0, {}, false};
     const std::uint64_t digits = digitsAmongMasked(p);
     const int whole = std::countr_one(digits);
     const bool point = p[whole] == '.';
@@ -168,12 +209,13 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
     if (length >= MASKED || all == 0 || isLetter(p[whole], 'x')) return NONE;
     const char* const fractionBegin = p + whole + 1;
     std::uint64_t mantissa = 0;
-    if (all <= MANTISSA_DIGITS_EXACT) {
-        // Samples mostly have one digit before the point.
-        mantissa = whole == 1 ? static_cast<unsigned>(p[0] - '0') : valueOfRun(p, whole);
-        if (point)
-            mantissa =
-                mantissa * INTEGER_POWERS_OF_TEN[fraction] + valueOfRun(fractionBegin, fraction);
+    DecimalParts parts;
+    parts.whole = static_cast<std::int8_t>(whole);
+    parts.fraction = static_cast<std::int8_t>(whole + 1);
+    parts.fractionCount = static_cast<std::int8_t>(fraction);
+    const bool allKept = all <= MANTISSA_DIGITS_EXACT;
+    if (allKept) {
+        mantissa = mantissaOfDigits(p, whole, fractionBegin, fraction);
     } else {
         // Only zeros before the point, and the significant digits after
         // the zeros that follow it.
@@ -193,14 +235,14 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
         const int count = std::countr_one(digits >> first);
         if (count > 0) {
             if (count > EXPONENT_DIGITS_AT_ONCE || first + count >= MASKED) return NONE;
-            int value = 0;
-            for (const char* digit = p + first; digit != p + first + count; ++digit)
-                value = value * 10 + (*digit - '0');
-            exponent = sign == '-' ? -value : value;
+            parts.exponent = static_cast<std::int8_t>(first);
+            parts.exponentCount = static_cast<std::int8_t>(count);
+            parts.exponentNegative = isMinus(sign);
+            exponent = exponentOfDigits(p + first, count, parts.exponentNegative);
             length = first + count;
         }
     }
-    return {mantissa, exponent - fraction, length};
+    return {mantissa, exponent - fraction, length, parts, allKept};
 }
 
 // After the sign: "0x" begins the hexadecimal form, any other digit or a
@@ -226,7 +268,7 @@ template <typename Target = double> Reading<double> decimalReading(const FieldTe
     const char* const end = storedTextEnd(field);
     // Samples take either sign at random; a branch on it would often be
     // mispredicted.
-    const bool negative = *text == '-';
+    const bool negative = isMinus(*text);
     const char* const p = text + static_cast<int>(isSign(*text));
     // At most a sign stands before `p`, so the text's buffer holds the
     // bytes that a number read at once loads.
@@ -238,6 +280,21 @@ template <typename Target = double> Reading<double> decimalReading(const FieldTe
                                                        true, negative),
                 numberEnd == end};
     return number_value_detail::decimalByDigits<Target>(field, p, negative);
+}
+
+// The value, as decimalReading<Target>() gives it, of the decimal text from
+// `begin` (after its sign) to `end` whose digits, all kept, stand where
+// `parts` says: the text need not be read again to find them.
+template <typename Target>
+[[gnu::always_inline]] inline double decimalOfParts(const char* begin, const char* end,
+                                                    const number_value_detail::DecimalParts& parts,
+                                                    bool negative) {
+    using namespace number_value_detail;
+    const std::uint64_t mantissa =
+        mantissaOfDigits(begin, parts.whole, begin + parts.fraction, parts.fractionCount);
+    const int exponent =
+        exponentOfDigits(begin + parts.exponent, parts.exponentCount, parts.exponentNegative);
+    return decimalOf<Target>(begin, end, mantissa, exponent - parts.fractionCount, true, negative);
 }
 
 template <typename Target = double> double decimalValue(const FieldText& field) {

@@ -9,7 +9,11 @@
 #include <bit>
 #include <cstring>
 
-bool RecordShape::digitsOf(const Channel& channel, Digits& digits) {
+namespace {
+
+// Where a channel's digits stand, when its text is a plain decimal the
+// wide step takes.
+bool plainDigitsOf(const LearnedChannel& channel, channel_values::ChannelDigits& digits) {
     const FieldText& field = *channel.text;
     const char* const text = field.text;
     const char* const end = storedTextEnd(field);
@@ -27,7 +31,7 @@ bool RecordShape::digitsOf(const Channel& channel, Digits& digits) {
     if (!run.point || wholeCount > channel_values::WHOLE_DIGITS_MAX ||
         run.fractionDigits > channel_values::FRACTION_DIGITS_MAX)
         return false;
-    digits.negative = *text == '-';
+    digits.negative = isMinus(*text);
     digits.whole = static_cast<std::uint8_t>(channel.begin + (signed_ ? 1 : 0));
     digits.wholeCount = static_cast<std::uint8_t>(wholeCount);
     digits.fraction = static_cast<std::uint8_t>(digits.whole + wholeCount + 1);
@@ -35,31 +39,81 @@ bool RecordShape::digitsOf(const Channel& channel, Digits& digits) {
     return true;
 }
 
-std::optional<RecordShape> RecordShape::of(std::span<const unsigned char> record,
-                                           const Channel& first, const Channel& second) {
+// Where a channel's parts stand, when its text is an exponent form that is
+// read at once with every digit kept.
+bool exponentPlaceOf(const LearnedChannel& channel, ExponentChannels::Place& place) {
+    const FieldText& field = *channel.text;
+    const char* const text = field.text;
+    const char* const end = storedTextEnd(field);
+    if (!field.isFloating || field.length != static_cast<std::size_t>(end - text)) return false;
+    const bool signed_ = isSign(*text);
+    const char* const begin = text + (signed_ ? 1 : 0);
+    // The stored text has room for every byte a number read at once loads.
+    const number_value_detail::DecimalAtOnce atOnce = number_value_detail::readDecimalAtOnce(begin);
+    // A plain decimal of many digits is mostly the shortest form of its
+    // value, whose length changes from line to line: left to the reader.
+    if (atOnce.length != end - begin || !atOnce.allKept || atOnce.parts.exponentCount == 0)
+        return false;
+    place.begin = static_cast<std::uint8_t>(channel.begin + (signed_ ? 1 : 0));
+    place.end = static_cast<std::uint8_t>(place.begin + atOnce.length);
+    place.parts = atOnce.parts;
+    place.negative = isMinus(*text);
+    return true;
+}
+
+} // namespace
+
+std::optional<PlainDecimalChannels> PlainDecimalChannels::of(const LearnedChannel& first,
+                                                             const LearnedChannel& second) {
+    PlainDecimalChannels channels;
+    if (!plainDigitsOf(first, channels.digits[0]) || !plainDigitsOf(second, channels.digits[1]))
+        return std::nullopt;
+    channels.wide = channel_values::wideChannelsOf(channels.digits[0], channels.digits[1]);
+    return channels;
+}
+
+std::optional<ExponentChannels> ExponentChannels::of(const LearnedChannel& first,
+                                                     const LearnedChannel& second) {
+    ExponentChannels channels;
+    if (!exponentPlaceOf(first, channels.places[0]) || !exponentPlaceOf(second, channels.places[1]))
+        return std::nullopt;
+    return channels;
+}
+
+channel_values::ChannelValues ExponentChannels::values(const unsigned char* record) const {
+    const char* const bytes = static_cast<const char*>(static_cast<const void*>(record));
+    const auto valueOf = [bytes](const Place& place) {
+        return static_cast<float>(decimalOfParts<float>(bytes + place.begin, bytes + place.end,
+                                                        place.parts, place.negative));
+    };
+    return {valueOf(places[0]), valueOf(places[1])};
+}
+
+template <typename CHANNELS>
+std::optional<RecordShapeOf<CHANNELS>>
+RecordShapeOf<CHANNELS>::of(std::span<const unsigned char> record, const LearnedChannel& first,
+                            const LearnedChannel& second) {
     if constexpr (!ROUNDS_ONCE || std::endian::native != std::endian::little) return std::nullopt;
     if (record.empty() || record.size() > MAX_LENGTH ||
         !record_shape_detail::endsRecord(field_scanner_detail::classOf(record.back())))
         return std::nullopt;
     // The channels' texts first: most records that cannot be served are
     // turned down by their length alone.
-    Digits digits[2];
-    if (!digitsOf(first, digits[0]) || !digitsOf(second, digits[1])) return std::nullopt;
+    const std::optional<CHANNELS> channels = CHANNELS::of(first, second);
+    if (!channels) return std::nullopt;
     if (firstIndexOf<record_shape_detail::QUOTE_BYTES>(record.data(), record.size()) !=
         record.size())
         return std::nullopt;
-    for (const Channel* channel : {&first, &second}) {
+    for (const LearnedChannel* channel : {&first, &second}) {
         if (channel->begin + channel->text->length > record.size() ||
             std::memcmp(record.data() + channel->begin, channel->text->text,
                         channel->text->length) != 0)
             return std::nullopt;
     }
 
-    RecordShape learned;
+    RecordShapeOf learned;
     learned.length_ = record.size();
-    learned.channels_[0] = digits[0];
-    learned.channels_[1] = digits[1];
-    learned.wide_ = channel_values::wideChannelsOf(digits[0], digits[1]);
+    learned.channels_ = *channels;
     std::memset(learned.spans_, 0xFF, sizeof learned.spans_);
     for (std::size_t i = 0; i < record.size(); ++i) {
         const bool digit = isDecimalDigit(record[i]);
@@ -77,23 +131,30 @@ std::optional<RecordShape> RecordShape::of(std::span<const unsigned char> record
     return learned;
 }
 
-void RecordShapes::learnNow(std::span<const unsigned char> record,
-                            const RecordShape::Channel& first, const RecordShape::Channel& second,
-                            const FieldLayout& layout, FieldLayout::RecordEnds ends) {
+template <typename CHANNELS>
+Learning RecordShapesOf<CHANNELS>::learnNow(std::span<const unsigned char> record,
+                                            const LearnedChannel& first,
+                                            const LearnedChannel& second, const FieldLayout& layout,
+                                            FieldLayout::RecordEnds ends) {
     // Most records that cannot be served are turned down before any slot
-    // is looked at.
-    std::optional<RecordShape> shape = RecordShape::of(record, first, second);
-    if (!shape) {
-        if (failures_ < FAILURES_BEFORE_STRIDE) ++failures_;
-        return;
-    }
-    failures_ = 0;
+    // is looked at. A shape learned counts as a failure too until a record
+    // is served: on a file whose lines seldom repeat a shape, learning each
+    // costs more than the few records it serves.
+    if (failures_ < FAILURES_BEFORE_STRIDE) ++failures_;
+    std::optional<Shape> shape = Shape::of(record, first, second);
+    if (!shape) return Learning::REFUSED;
     shape->setLines(layout.linesOf(ends));
     // The key reads whole blocks, which a short record does not fill.
-    unsigned char copy[RecordShape::MAX_LENGTH] = {};
+    unsigned char copy[Shape::MAX_LENGTH] = {};
     std::memcpy(copy, record.data(), record.size());
     slots_[slotOf(copy)].shape = *shape;
     // The shapes are tried again from the next record on; only a record
     // served leaves no miss counted, as servedLast() tells.
     misses_ = 1;
+    return Learning::LEARNED;
 }
+
+template class RecordShapeOf<PlainDecimalChannels>;
+template class RecordShapeOf<ExponentChannels>;
+template class RecordShapesOf<PlainDecimalChannels>;
+template class RecordShapesOf<ExponentChannels>;

@@ -2,8 +2,11 @@
 // that the reader has read as a whole, with digits where digits were. A
 // later line whose bytes match it, digits where digits were and every other
 // byte the same, splits into fields exactly as the remembered one did and
-// its channels are plain decimals of the same form, so their values can be
-// taken from the digits at the known places.
+// its channels are decimals of the same form, so their values can be taken
+// from the digits at the known places. Two forms are remembered, each by a
+// memo of its own: plain decimals of a few digits, valued both at once by
+// the wide step, and the exponent forms that printf's %e writes, valued one
+// by one by the number stage from the places of their parts.
 #pragma once
 
 #include "input/byte_block.h"
@@ -11,12 +14,14 @@
 #include "input/field_layout.h"
 #include "input/field_scanner.h"
 #include "input/field_text.h"
+#include "input/number_value.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 namespace record_shape_detail {
 
@@ -67,26 +72,76 @@ template <> struct Room<0> {};
 
 } // namespace record_shape_detail
 
-class RecordShape {
+// A channel of the record a memo learns: where its text begins in the
+// record, its text, and the value the reader gave it.
+struct LearnedChannel {
+    std::size_t begin;
+    const FieldText* text;
+    float value;
+};
+
+// Channels of plain decimals, at most four digits before the point and
+// eight after it: valued both at once by the wide step.
+struct PlainDecimalChannels {
+    // Longest record remembered, and the bytes a key is taken from.
+    static constexpr std::size_t MAX_LENGTH = 64;
+    static constexpr std::size_t KEY_BYTES = 32;
+
+    static std::optional<PlainDecimalChannels> of(const LearnedChannel& first,
+                                                  const LearnedChannel& second);
+    [[gnu::always_inline]] channel_values::ChannelValues values(const unsigned char* record) const {
+#if defined(__SSE2__)
+        return channel_values::valuesSse2(record, wide);
+#else
+        return channel_values::valuesScalar(record, digits[0], digits[1]);
+#endif
+    }
+
+    channel_values::ChannelDigits digits[2];
+    channel_values::WideChannels wide;
+};
+
+// Channels of an exponent form, as printf's %e writes them with a fixed
+// count of digits (numpy's savetxt, Octave): valued one by one by the number
+// stage from where their parts stand. Such lines are long, and lines that
+// differ only in the sign of the second channel differ only past the first
+// 32 bytes, so the key looks twice as far.
+struct ExponentChannels {
+    static constexpr std::size_t MAX_LENGTH = 128;
+    static constexpr std::size_t KEY_BYTES = 64;
+
+    static std::optional<ExponentChannels> of(const LearnedChannel& first,
+                                              const LearnedChannel& second);
+    channel_values::ChannelValues values(const unsigned char* record) const;
+
+    // A channel's text after its sign, from `begin` to `end` in the record.
+    struct Place {
+        std::uint8_t begin = 0;
+        std::uint8_t end = 0;
+        number_value_detail::DecimalParts parts;
+        bool negative = false;
+    };
+    Place places[2];
+};
+
+// What became of a record offered to a memo to learn: passed over without
+// a look (too near the end of the bytes at hand, or between strides),
+// learned, or looked at and found no shape the memo serves.
+enum class Learning { PASSED_OVER, LEARNED, REFUSED };
+
+template <typename CHANNELS> class RecordShapeOf {
   public:
     // Longest record remembered, in bytes; whole blocks, as a record is
     // checked a block at a time.
-    static constexpr std::size_t MAX_LENGTH = 64;
+    static constexpr std::size_t MAX_LENGTH = CHANNELS::MAX_LENGTH;
     static_assert(MAX_LENGTH % BLOCK_SIZE == 0);
-
-    // A record's two channels: where the channel's text begins in the
-    // record, its text, and the value the reader gave it.
-    struct Channel {
-        std::size_t begin;
-        const FieldText* text;
-        float value;
-    };
 
     // The shape of `record`, the bytes the reader took for one record, when
     // it ends at a byte that ends a remembered record and has the form the
     // memo can serve.
-    static std::optional<RecordShape> of(std::span<const unsigned char> record,
-                                         const Channel& first, const Channel& second);
+    static std::optional<RecordShapeOf> of(std::span<const unsigned char> record,
+                                           const LearnedChannel& first,
+                                           const LearnedChannel& second);
 
     // The length of the record at the start of `bytes` when it has the
     // remembered shape, with its channels in `values`; 0 otherwise. (The
@@ -102,21 +157,19 @@ class RecordShape {
     void setLines(const FieldLayout::RecordLines& lines) { lines_ = lines; }
 
   private:
-    using Digits = channel_values::ChannelDigits;
-    static bool digitsOf(const Channel& channel, Digits& digits);
-
     // Each byte of a record of this shape lies from its lowest up by its
     // span: a digit from "0" by 9, every other byte of the record is itself
     // (a span of 0); past the record anything goes.
     alignas(BLOCK_SIZE) unsigned char lowest_[MAX_LENGTH] = {};
     alignas(BLOCK_SIZE) unsigned char spans_[MAX_LENGTH] = {};
     std::size_t length_ = 0; // 0: nothing remembered
-    Digits channels_[2];
-    channel_values::WideChannels wide_;
+    CHANNELS channels_;
     // After the channels' steps, which load their constants from aligned
     // places.
     FieldLayout::RecordLines lines_;
 };
+
+using RecordShape = RecordShapeOf<PlainDecimalChannels>;
 
 // The shapes of the last records that could be remembered, each in a slot
 // chosen by a key from its first bytes: where the digits and the first line
@@ -124,38 +177,40 @@ class RecordShape {
 // a few shapes, and the key picks the one that may fit without trying the
 // others. A file whose lines have no shape that repeats costs one quick
 // test per record.
-class RecordShapes {
+template <typename CHANNELS> class RecordShapesOf {
   public:
+    using Shape = RecordShapeOf<CHANNELS>;
     // The shape of the record at the start of `bytes`, with its channels in
     // `values`, or nullptr when none fits.
-    const RecordShape* match(std::span<const unsigned char> bytes,
-                             channel_values::ChannelValues& values);
+    const Shape* match(std::span<const unsigned char> bytes, channel_values::ChannelValues& values);
     // `atHand` counts the bytes that were at hand from the record's start
     // on, when match() was asked; `ends` tells how its fields ended, as
     // `layout` counted them.
-    void learn(std::span<const unsigned char> record, std::size_t atHand,
-               const RecordShape::Channel& first, const RecordShape::Channel& second,
-               const FieldLayout& layout, FieldLayout::RecordEnds ends);
+    Learning learn(std::span<const unsigned char> record, std::size_t atHand,
+                   const LearnedChannel& first, const LearnedChannel& second,
+                   const FieldLayout& layout, FieldLayout::RecordEnds ends);
     // Whether the last match() served its record, and the lines of the
     // record it served last.
     bool servedLast() const { return misses_ == 0; }
     const FieldLayout::RecordLines& servedLines() const { return slots_[lastSlot_].shape.lines(); }
 
   private:
-    void learnNow(std::span<const unsigned char> record, const RecordShape::Channel& first,
-                  const RecordShape::Channel& second, const FieldLayout& layout,
-                  FieldLayout::RecordEnds ends);
+    Learning learnNow(std::span<const unsigned char> record, const LearnedChannel& first,
+                      const LearnedChannel& second, const FieldLayout& layout,
+                      FieldLayout::RecordEnds ends);
     static constexpr unsigned SLOT_BITS = 6;
     // Bytes a key is taken from; a record has at least these at hand when
     // a shape can fit it.
-    static constexpr std::size_t KEY_BYTES = 32;
+    static constexpr std::size_t KEY_BYTES = CHANNELS::KEY_BYTES;
+    static_assert(KEY_BYTES % BLOCK_SIZE == 0 && KEY_BYTES <= 64 && KEY_BYTES <= Shape::MAX_LENGTH);
     // After this many records in a row that no shape served, the shapes are
     // tried again only once a new one has been learned.
     static constexpr unsigned MISSES_BEFORE_PAUSE = 16;
 
-    // After this many records in a row that could not be remembered, one
-    // in LEARN_STRIDE is looked at until one is remembered again: on a file
-    // of mixed forms the attempts cost more than they ever bring.
+    // After this many records in a row that could not be remembered, or
+    // whose shapes served none, one in LEARN_STRIDE is looked at until a
+    // record is served again: on a file of mixed forms the attempts cost
+    // more than they ever bring.
     static constexpr unsigned FAILURES_BEFORE_STRIDE = 64;
     static constexpr unsigned LEARN_STRIDE = 32;
 
@@ -165,63 +220,72 @@ class RecordShapes {
     // found with a shift, not a multiplication, on the way to every record
     // served.
     struct Slot {
-        RecordShape shape;
-        [[no_unique_address]] record_shape_detail::Room<std::bit_ceil(sizeof(RecordShape)) -
-                                                        sizeof(RecordShape)>
+        Shape shape;
+        [[no_unique_address]] record_shape_detail::Room<std::bit_ceil(sizeof(Shape)) -
+                                                        sizeof(Shape)>
             room;
     };
     static_assert(std::has_single_bit(sizeof(Slot)));
     Slot slots_[std::size_t{1} << SLOT_BITS];
     unsigned misses_ = MISSES_BEFORE_PAUSE; // nothing learned yet
     std::size_t lastSlot_ = 0;              // the slot that served last
-    unsigned failures_ = 0;                 // in a row, up to FAILURES_BEFORE_STRIDE
-    unsigned strided_ = 0;                  // records passed over since, wrapping
+    unsigned failures_ = 0; // since a record was served, up to FAILURES_BEFORE_STRIDE
+    unsigned strided_ = 0;  // records passed over since, wrapping
 };
 
 // Called for every record, so defined here to be inlined into the reader.
 
-inline std::size_t RecordShape::match(std::span<const unsigned char> bytes,
-                                      channel_values::ChannelValues& values) const {
+template <typename CHANNELS>
+inline std::size_t RecordShapeOf<CHANNELS>::match(std::span<const unsigned char> bytes,
+                                                  channel_values::ChannelValues& values) const {
     // Every block is looked at whole, and a channel's digits eight bytes at
     // once.
     if (length_ == 0 || bytes.size() < length_ + BLOCK_SIZE) return 0;
     const unsigned char* const record = bytes.data();
     if (!allWithin(record, lowest_, spans_, (length_ + BLOCK_SIZE - 1) / BLOCK_SIZE)) return 0;
-#if defined(__SSE2__)
-    values = channel_values::valuesSse2(record, wide_);
-#else
-    values = channel_values::valuesScalar(record, channels_[0], channels_[1]);
-#endif
+    values = channels_.values(record);
     return length_;
 }
 
-inline std::size_t RecordShapes::slotOf(const unsigned char* bytes) {
-    const std::uint32_t digits = digitMask(bytes) | digitMask(bytes + BLOCK_SIZE) << BLOCK_SIZE;
-    using record_shape_detail::recordEndMask;
-    const std::uint32_t ends = recordEndMask(bytes) | recordEndMask(bytes + BLOCK_SIZE)
-                                                          << BLOCK_SIZE;
+template <typename CHANNELS>
+inline std::size_t RecordShapesOf<CHANNELS>::slotOf(const unsigned char* bytes) {
+    // In one register of either build where the key's bytes allow.
+    using Mask = std::conditional_t<KEY_BYTES <= 32, std::uint32_t, std::uint64_t>;
+    Mask digits = 0;
+    Mask ends = 0;
+    for (std::size_t at = 0; at < KEY_BYTES; at += BLOCK_SIZE) {
+        digits |= Mask{digitMask(bytes + at)} << at;
+        ends |= Mask{record_shape_detail::recordEndMask(bytes + at)} << at;
+    }
     // A remembered record ends at a byte that ends one, so up to the first
     // of them the bytes belong to the record; past it they may not, so the
     // key does not look there.
-    const std::uint32_t firstEnd = ends & (0 - ends);
-    const std::uint32_t own = firstEnd == 0 ? ~std::uint32_t{0} : (firstEnd << 1) - 1;
-    const std::uint32_t key = (digits & own) | firstEnd;
-    return (key * 0x9E3779B1U) >> (32 - SLOT_BITS);
+    const Mask firstEnd = ends & (0 - ends);
+    const Mask own = firstEnd == 0 ? ~Mask{0} : (firstEnd << 1) - 1;
+    const Mask key = (digits & own) | firstEnd;
+    // The top bits of the product by 2^bits over the golden ratio.
+    constexpr Mask GOLDEN = sizeof(Mask) == 4 ? Mask(0x9E3779B1U) : Mask(0x9E3779B97F4A7C15U);
+    return static_cast<std::size_t>((key * GOLDEN) >> (8 * sizeof(Mask) - SLOT_BITS));
 }
 
-inline void RecordShapes::learn(std::span<const unsigned char> record, std::size_t atHand,
-                                const RecordShape::Channel& first,
-                                const RecordShape::Channel& second, const FieldLayout& layout,
-                                FieldLayout::RecordEnds ends) {
+template <typename CHANNELS>
+inline Learning
+RecordShapesOf<CHANNELS>::learn(std::span<const unsigned char> record, std::size_t atHand,
+                                const LearnedChannel& first, const LearnedChannel& second,
+                                const FieldLayout& layout, FieldLayout::RecordEnds ends) {
     // A record too near the end of the bytes at hand for any shape to be
     // tried was most likely missed for that alone, once shapes are known.
-    if (atHand < RecordShape::MAX_LENGTH + BLOCK_SIZE && misses_ < MISSES_BEFORE_PAUSE) return;
-    if (failures_ == FAILURES_BEFORE_STRIDE && ++strided_ % LEARN_STRIDE != 0) return;
-    learnNow(record, first, second, layout, ends);
+    if (atHand < Shape::MAX_LENGTH + BLOCK_SIZE && misses_ < MISSES_BEFORE_PAUSE)
+        return Learning::PASSED_OVER;
+    if (failures_ == FAILURES_BEFORE_STRIDE && ++strided_ % LEARN_STRIDE != 0)
+        return Learning::PASSED_OVER;
+    return learnNow(record, first, second, layout, ends);
 }
 
-inline const RecordShape* RecordShapes::match(std::span<const unsigned char> bytes,
-                                              channel_values::ChannelValues& values) {
+template <typename CHANNELS>
+inline const RecordShapeOf<CHANNELS>*
+RecordShapesOf<CHANNELS>::match(std::span<const unsigned char> bytes,
+                                channel_values::ChannelValues& values) {
     if (misses_ >= MISSES_BEFORE_PAUSE) return nullptr;
     // Too few bytes at hand for a key: no shape serves the record.
     if (bytes.size() < KEY_BYTES) {
@@ -237,6 +301,7 @@ inline const RecordShape* RecordShapes::match(std::span<const unsigned char> byt
         if (slots_[slot].shape.match(bytes, values) != 0) {
             lastSlot_ = slot;
             misses_ = 0;
+            failures_ = 0;
             return &slots_[slot].shape;
         }
         if (keyed) break;
@@ -247,3 +312,11 @@ inline const RecordShape* RecordShapes::match(std::span<const unsigned char> byt
     ++misses_;
     return nullptr;
 }
+
+using RecordShapes = RecordShapesOf<PlainDecimalChannels>;
+using ExponentShapes = RecordShapesOf<ExponentChannels>;
+
+extern template class RecordShapeOf<PlainDecimalChannels>;
+extern template class RecordShapeOf<ExponentChannels>;
+extern template class RecordShapesOf<PlainDecimalChannels>;
+extern template class RecordShapesOf<ExponentChannels>;
