@@ -23,6 +23,8 @@ void PrintTo(const FieldLayout::Irregularity& found, std::ostream* out) {
 
 namespace {
 
+using record_cases_detail::repeatedText;
+
 // An input holding `text`, with its fields read one at a time: the set-up
 // of the cases that read single fields.
 class ReaderOver {
@@ -348,13 +350,11 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
         // a D for the E, a capital E, three exponent digits, an exponent
         // of four, nineteen and twenty significant digits, signed zeros, a
         // letter and a sign where digits were.
-        record_cases_detail::repeatedText(
-            "0.000000000000000000e+00 2.596703308566359128e-02 -1.563025049176619274e-01\n"
-            "2.267573696145124763e-05 -1.489238047383504571e-01 4.177414964729154745e-01\n"
-            "4.535147392290249526e-05 2.117466403861375801e-01 6.810843669662165478e-01\n",
-            40) +
-            record_cases_detail::repeatedText(" 2.26757370e-05 -1.57225281e-01 6.74660934e-01\n",
-                                              40) +
+        repeatedText("0.000000000000000000e+00 2.596703308566359128e-02 -1.563025049176619274e-01\n"
+                     "2.267573696145124763e-05 -1.489238047383504571e-01 4.177414964729154745e-01\n"
+                     "4.535147392290249526e-05 2.117466403861375801e-01 6.810843669662165478e-01\n",
+                     40) +
+            repeatedText(" 2.26757370e-05 -1.57225281e-01 6.74660934e-01\n", 40) +
             " 2.26757370e-05 -1.57225281D-01 6.74660934e-01\n" +
             " 2.26757370e-05 -1.57225281E-01 6.74660934e-01\n" +
             " 2.26757370e-05 -1.57225281e-101 6.74660934e-01\n" +
@@ -363,10 +363,8 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
             " 2.26757370e-05 -0.00000000e+00 0.00000000e+00\n" +
             " 2.26757370e-05 -1.57225281e-0x 6.74660934e-01\n" +
             " 2.26757370e-05 --.57225281e-01 6.74660934e-01\n" +
-            record_cases_detail::repeatedText(
-                "0 9.999999999999999999e-01 -1.000000000000000001e+00\n", 20) +
-            record_cases_detail::repeatedText(
-                "0 9.9999999999999999999e-01 -1.0000000000000000001e+00\n", 20),
+            repeatedText("0 9.999999999999999999e-01 -1.000000000000000001e+00\n", 20) +
+            repeatedText("0 9.9999999999999999999e-01 -1.0000000000000000001e+00\n", 20),
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
@@ -472,13 +470,6 @@ std::vector<std::size_t> everyFetchSize() {
     return sizes;
 }
 
-std::string repeat(std::string_view line, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += line;
-    return text;
-}
-
 struct LayoutCase {
     const char* title;
     std::string text;
@@ -517,22 +508,25 @@ TEST(FieldReader, TellsWhereTheLinesStopBeingRegular) {
         {"an unfinished single line", "0\n0.5\n", std::nullopt, true},
         // After two hundred lines the memo serves, whose counting must go on
         // line by line.
-        {"served lines, then a short one", repeat(three, 200) + "0 0.5\n" + repeat(three, 10),
-         Irregularity{201, 2, 3}, true},
-        {"served half lines, then a short one", repeat(six, 200) + three + repeat(six, 10),
-         Irregularity{201, 3, 6}},
-        {"served lines of one field, then two", repeat(single, 100) + "0 0.5\n" + single,
+        {"served lines, then a short one",
+         repeatedText(three, 200) + "0 0.5\n" + repeatedText(three, 10), Irregularity{201, 2, 3},
+         true},
+        {"served half lines, then a short one",
+         repeatedText(six, 200) + three + repeatedText(six, 10), Irregularity{201, 3, 6}},
+        {"served lines of one field, then two", repeatedText(single, 100) + "0 0.5\n" + single,
          Irregularity{301, 2, 1}, true},
-        {"served lines of one field", repeat(single, 200), std::nullopt},
+        {"served lines of one field", repeatedText(single, 200), std::nullopt},
         // A remembered line served where it does not begin a line.
         {"a double line among served ones",
-         repeat(three, 200) + three.substr(0, 11) + " " + three + repeat(three, 10),
+         repeatedText(three, 200) + three.substr(0, 11) + " " + three + repeatedText(three, 10),
          Irregularity{201, 6, 3}},
         {"a double line, then a blank one",
-         repeat(three, 200) + "0 0.25 -0.5 " + three + repeat(three, 10) + "\n" + repeat(three, 10),
+         repeatedText(three, 200) + "0 0.25 -0.5 " + three + repeatedText(three, 10) + "\n" +
+             repeatedText(three, 10),
          Irregularity{201, 6, 3}, true},
         {"a blank line, then a double one",
-         repeat(three, 200) + "\n" + repeat(three, 10) + "0 0.25 -0.5 " + three + repeat(three, 10),
+         repeatedText(three, 200) + "\n" + repeatedText(three, 10) + "0 0.25 -0.5 " + three +
+             repeatedText(three, 10),
          Irregularity{201, 1, 3}, true},
     };
     ScratchDir dir;
@@ -562,27 +556,27 @@ TEST(FieldReader, KnowsTheLinesOfEachRecordsChannels) {
         return lines;
     };
     const LinesCase cases[] = {
-        {"three a line", repeat("0 0.25 -0.5\n", 300),
+        {"three a line", repeatedText("0 0.25 -0.5\n", 300),
          linesOf(300,
                  [](std::uint32_t i) {
                      return std::array<std::uint32_t, 2>{i + 1, i + 1};
                  })},
-        {"one a line", repeat("0\n0.25\n-0.5\n", 300),
+        {"one a line", repeatedText("0\n0.25\n-0.5\n", 300),
          linesOf(300,
                  [](std::uint32_t i) {
                      return std::array<std::uint32_t, 2>{3 * i + 2, 3 * i + 3};
                  })},
-        {"six a line", repeat("0 0.25 -0.5 0 0.75 0.5\n", 150),
+        {"six a line", repeatedText("0 0.25 -0.5 0 0.75 0.5\n", 150),
          linesOf(300,
                  [](std::uint32_t i) {
                      return std::array<std::uint32_t, 2>{i / 2 + 1, i / 2 + 1};
                  })},
-        {"three a line, exponent forms", repeat("0.0e+00 2.5e-01 -5.0e-01\n", 300),
+        {"three a line, exponent forms", repeatedText("0.0e+00 2.5e-01 -5.0e-01\n", 300),
          linesOf(300,
                  [](std::uint32_t i) {
                      return std::array<std::uint32_t, 2>{i + 1, i + 1};
                  })},
-        {"two, then one", repeat("0 0.25\n-0.5\n", 300),
+        {"two, then one", repeatedText("0 0.25\n-0.5\n", 300),
          linesOf(300,
                  [](std::uint32_t i) {
                      return std::array<std::uint32_t, 2>{2 * i + 1, 2 * i + 2};
@@ -703,7 +697,12 @@ TEST(FieldReader, KeepsTheFirstChannelFieldThatIsNoNumber) {
         {"an empty field", "9,,0.5\n", 1, {1, 2}, "", 0.0f},
         {"six a line", "9 0.5 0.5 9 y 0.5\n", 1, {1, 5}, "y", 0.0f},
         {"one a line", "9\n0.5\nz\n", 1, {3, 1}, "z", 0.0f},
-        {"after served lines", repeat("0 0.25 -0.5\n", 200) + "0 w 0.5\n", 1, {201, 2}, "w", 0.0f},
+        {"after served lines",
+         repeatedText("0 0.25 -0.5\n", 200) + "0 w 0.5\n",
+         1,
+         {201, 2},
+         "w",
+         0.0f},
         {"missing fields are not counted", "9 a", 1, {1, 2}, "a", 0.0f},
         {"every field", "9 a b\n9 c d\n", 4, {1, 2}, "a", 0.0f},
     };
