@@ -9,8 +9,7 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     const std::span<const unsigned char> window = input_->window();
     if (Channels channels;
         const ExponentShapes::Shape* shape = exponentShapes_.match(window, channels)) {
-        input_->advance(shape->length());
-        layout_.addServed(shape->lines());
+        takeServed(*shape);
         return channels;
     }
     const FieldEnd leadingEnd = scanNext<FieldUse::SKIPPED>(field_);

@@ -62,9 +62,15 @@ class FieldReader {
     void showInPlace(FieldText& field, const unsigned char* begin) const;
 
   private:
-    // A record that no remembered shape serves, read field by field; its
-    // shape is remembered when it can be.
+    // A record that no plain shape serves: one of a remembered exponent
+    // shape, or read field by field, its shape remembered when it can be.
     Channels readChannelsByFields();
+    // Takes the record that `shape` has just served from the input, and
+    // counts it in lines as the record the memo learned.
+    template <typename Shape> void takeServed(const Shape& shape) {
+        input_->advance(shape.length());
+        layout_.addServed(shape.lines());
+    }
     // The channels of the record just read that are not numbers in whole;
     // the first channel read in place stands at `firstInPlace`.
     void noteNonNumbers(Reading<float> first, Reading<float> second, FieldLayout::RecordEnds ends,
@@ -103,9 +109,7 @@ inline FieldReader::Channels FieldReader::readChannels() {
     if (input_ != nullptr) {
         Channels channels;
         if (const RecordShape* shape = shapes_.match(input_->window(), channels)) {
-            input_->advance(shape->length());
-            // Its lines are those of the record the memo learned.
-            layout_.addServed(shape->lines());
+            takeServed(*shape);
             return channels;
         }
     }
