@@ -47,6 +47,18 @@ inline std::int64_t integerValue(const FieldText& field) {
 // For a Target of float, as decimalValue<float>() gives it.
 template <typename Target = double> Reading<double> anyDecimalReading(const FieldText& field);
 
+// Where the parts of a decimal number stand, as offsets from where it
+// begins after its sign: its digits before and after the point, whose value
+// is the mantissa when they are all kept, and the digits of its exponent.
+struct DecimalParts {
+    std::int8_t whole = 0;
+    std::int8_t fraction = 0;
+    std::int8_t fractionCount = 0;
+    std::int8_t exponent = 0;
+    std::int8_t exponentCount = 0;
+    bool exponentNegative = false;
+};
+
 namespace number_value_detail {
 
 // A magnitude of zero or more with its sign, set without a branch: the sign
@@ -139,18 +151,6 @@ Reading<double> decimalByDigits(const FieldText& field, const char* p, bool nega
 // buffer must hold them.
 inline constexpr std::ptrdiff_t DECIMAL_AT_ONCE_READS =
     digit_run_detail::MASKED + digit_run_detail::RUN_STEP_READS;
-
-// Where the parts of a decimal number stand, as offsets from where it
-// begins after its sign: its digits before and after the point, whose value
-// is the mantissa when they are all kept, and the digits of its exponent.
-struct DecimalParts {
-    std::int8_t whole = 0;
-    std::int8_t fraction = 0;
-    std::int8_t fractionCount = 0;
-    std::int8_t exponent = 0;
-    std::int8_t exponentCount = 0;
-    bool exponentNegative = false;
-};
 
 // A decimal number read at once: mantissa * 10^scale, written in `length`
 // bytes; a length of 0 when the text is not of the form that is read so.
@@ -287,14 +287,23 @@ template <typename Target = double> Reading<double> decimalReading(const FieldTe
 // `parts` says: the text need not be read again to find them.
 template <typename Target>
 [[gnu::always_inline]] inline double decimalOfParts(const char* begin, const char* end,
-                                                    const number_value_detail::DecimalParts& parts,
-                                                    bool negative) {
+                                                    const DecimalParts& parts, bool negative) {
     using namespace number_value_detail;
     const std::uint64_t mantissa =
         mantissaOfDigits(begin, parts.whole, begin + parts.fraction, parts.fractionCount);
     const int exponent =
         exponentOfDigits(begin + parts.exponent, parts.exponentCount, parts.exponentNegative);
     return decimalOf<Target>(begin, end, mantissa, exponent - parts.fractionCount, true, negative);
+}
+
+// Where the parts of the decimal text from `begin` (after its sign) to `end`
+// stand, when the whole text is one number that is read at once with every
+// digit kept: its value is then decimalOfParts() of them. The
+// DECIMAL_AT_ONCE_READS bytes from `begin` on are loaded, whatever the text.
+inline std::optional<DecimalParts> decimalPartsOf(const char* begin, const char* end) {
+    const number_value_detail::DecimalAtOnce atOnce = number_value_detail::readDecimalAtOnce(begin);
+    if (atOnce.length == 0 || atOnce.length != end - begin || !atOnce.allKept) return std::nullopt;
+    return atOnce.parts;
 }
 
 template <typename Target = double> double decimalValue(const FieldText& field) {

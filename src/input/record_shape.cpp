@@ -11,28 +11,44 @@
 
 namespace {
 
-// Where a channel's digits stand, when its text is a plain decimal the
-// wide step takes.
-bool plainDigitsOf(const LearnedChannel& channel, channel_values::ChannelDigits& digits) {
+// The text of a learned channel after its sign, when it is a floating text
+// that reads as it stands (no zero byte ends it early): the only texts whose
+// parts stand at fixed places. `at` is where that text begins in the record.
+struct ChannelText {
+    const char* begin;
+    const char* end;
+    std::size_t at;
+    bool negative;
+};
+
+std::optional<ChannelText> channelTextOf(const LearnedChannel& channel) {
     const FieldText& field = *channel.text;
     const char* const text = field.text;
     const char* const end = storedTextEnd(field);
-    // Only a text that reads as it stands, with a point, whose value the
-    // exact plain path gave, has its digits at fixed places.
+    if (!field.isFloating || field.length != static_cast<std::size_t>(end - text))
+        return std::nullopt;
+    const std::size_t sign = isSign(*text) ? 1 : 0;
+    return ChannelText{text + sign, end, channel.begin + sign, isMinus(*text)};
+}
+
+// Where a channel's digits stand, when its text is a plain decimal the
+// wide step takes.
+bool plainDigitsOf(const LearnedChannel& channel, channel_values::ChannelDigits& digits) {
+    // Most channels that cannot be taken are turned down by their length.
     constexpr std::size_t LONGEST =
         1 + channel_values::WHOLE_DIGITS_MAX + 1 + channel_values::FRACTION_DIGITS_MAX;
-    if (!field.isFloating || field.length > LONGEST ||
-        field.length != static_cast<std::size_t>(end - text))
-        return false;
-    const bool signed_ = isSign(*text);
-    const DigitRun<char> run = readDigitRun(text + (signed_ ? 1 : 0), end);
-    if (!number_value_detail::isPlainRun(run, end)) return false;
+    if (channel.text->length > LONGEST) return false;
+    const std::optional<ChannelText> text = channelTextOf(channel);
+    if (!text) return false;
+    // Only a text with a point whose value the exact plain path gave.
+    const DigitRun<char> run = readDigitRun(text->begin, text->end);
+    if (!number_value_detail::isPlainRun(run, text->end)) return false;
     const int wholeCount = run.digits - run.fractionDigits;
     if (!run.point || wholeCount > channel_values::WHOLE_DIGITS_MAX ||
         run.fractionDigits > channel_values::FRACTION_DIGITS_MAX)
         return false;
-    digits.negative = isMinus(*text);
-    digits.whole = static_cast<std::uint8_t>(channel.begin + (signed_ ? 1 : 0));
+    digits.negative = text->negative;
+    digits.whole = static_cast<std::uint8_t>(text->at);
     digits.wholeCount = static_cast<std::uint8_t>(wholeCount);
     digits.fraction = static_cast<std::uint8_t>(digits.whole + wholeCount + 1);
     digits.fractionCount = static_cast<std::uint8_t>(run.fractionDigits);
@@ -42,22 +58,18 @@ bool plainDigitsOf(const LearnedChannel& channel, channel_values::ChannelDigits&
 // Where a channel's parts stand, when its text is an exponent form that is
 // read at once with every digit kept.
 bool exponentPlaceOf(const LearnedChannel& channel, ExponentChannels::Place& place) {
-    const FieldText& field = *channel.text;
-    const char* const text = field.text;
-    const char* const end = storedTextEnd(field);
-    if (!field.isFloating || field.length != static_cast<std::size_t>(end - text)) return false;
-    const bool signed_ = isSign(*text);
-    const char* const begin = text + (signed_ ? 1 : 0);
+    const std::optional<ChannelText> text = channelTextOf(channel);
+    if (!text) return false;
     // The stored text has room for every byte a number read at once loads.
-    const number_value_detail::DecimalAtOnce atOnce = number_value_detail::readDecimalAtOnce(begin);
+    const std::optional<DecimalParts> parts = decimalPartsOf(text->begin, text->end);
     // A plain decimal of many digits is mostly the shortest form of its
     // value, whose length changes from line to line: left to the reader.
-    if (atOnce.length != end - begin || !atOnce.allKept || atOnce.parts.exponentCount == 0)
-        return false;
-    place.begin = static_cast<std::uint8_t>(channel.begin + (signed_ ? 1 : 0));
-    place.end = static_cast<std::uint8_t>(place.begin + atOnce.length);
-    place.parts = atOnce.parts;
-    place.negative = isMinus(*text);
+    if (!parts || parts->exponentCount == 0) return false;
+    place.begin = static_cast<std::uint8_t>(text->at);
+    place.end =
+        static_cast<std::uint8_t>(text->at + static_cast<std::size_t>(text->end - text->begin));
+    place.parts = *parts;
+    place.negative = text->negative;
     return true;
 }
 

@@ -118,7 +118,7 @@ struct ExponentChannels {
     struct Place {
         std::uint8_t begin = 0;
         std::uint8_t end = 0;
-        number_value_detail::DecimalParts parts;
+        DecimalParts parts;
         bool negative = false;
     };
     Place places[2];
