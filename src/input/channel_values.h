@@ -29,14 +29,11 @@ static_assert(INTEGER_POWERS_OF_TEN[WHOLE_DIGITS_MAX + FRACTION_DIGITS_MAX] <= E
 static_assert(FRACTION_DIGITS_MAX <= EXACT_POWER_MAX);
 static_assert(INTEGER_POWERS_OF_TEN[FRACTION_DIGITS_MAX] <= UINT32_MAX);
 
-// A channel's value as a single: the digits before and after its point as
-// m / 10^k, correctly rounded to double by exactDecimal() and then to single.
-// The field reader's single for the same text is this one, however it gets
-// there.
-inline float singleOfDecimal(std::uint32_t whole, std::uint32_t fraction, int fractionDigits,
-                             bool negative) {
-    const std::uint64_t mantissa =
-        std::uint64_t{whole} * INTEGER_POWERS_OF_TEN[fractionDigits] + fraction;
+// A channel's value as a single: its digits before and after the point as
+// one mantissa m, and m / 10^k correctly rounded to double by exactDecimal()
+// and then to single. The field reader's single for the same text is this
+// one, however it gets there.
+inline float singleOfDecimal(std::uint64_t mantissa, int fractionDigits, bool negative) {
     return static_cast<float>(
         number_value_detail::withSign(negative, exactDecimal(mantissa, -fractionDigits)));
 }
@@ -69,10 +66,12 @@ struct WideChannels {
 // plain statement of the step.
 inline ChannelValues valuesScalar(const unsigned char* record, const ChannelDigits& first,
                                   const ChannelDigits& second) {
-    const auto valueOf = [record](const ChannelDigits& digits) {
-        return singleOfDecimal(digitsValue(record + digits.whole, digits.wholeCount),
-                               digitsValue(record + digits.fraction, digits.fractionCount),
-                               digits.fractionCount, digits.negative);
+    const char* const bytes = static_cast<const char*>(static_cast<const void*>(record));
+    const auto valueOf = [bytes](const ChannelDigits& digits) {
+        return singleOfDecimal(
+            number_value_detail::mantissaOfDigits(bytes + digits.whole, digits.wholeCount,
+                                                  bytes + digits.fraction, digits.fractionCount),
+            digits.fractionCount, digits.negative);
     };
     return {valueOf(first), valueOf(second)};
 }
