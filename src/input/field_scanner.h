@@ -353,6 +353,8 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
         field.isFloating = marks.floating;
     }
 
+    // Blanks after a field are mostly one or a few, which the byte loop
+    // passes over sooner than a block step would.
     while (isBlank(byte))
         byte = source.read();
     const ByteClass after = classOf(byte);
