@@ -366,13 +366,17 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
             repeatedText("0 9.999999999999999999e-01 -1.000000000000000001e+00\n", 20) +
             repeatedText("0 9.9999999999999999999e-01 -1.0000000000000000001e+00\n", 20),
     };
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(text);
-        ScratchDir dir;
-        const std::string name = dir.write("in.txt", text);
-        const std::vector<std::uint32_t> byteByByte = readAsTheRun(name, 1);
-        for (const std::size_t fetchSize : {std::size_t{7}, std::size_t{50}, FETCH_SIZE})
-            EXPECT_EQ(readAsTheRun(name, fetchSize), byteByByte) << "fetch size " << fetchSize;
+    for (const std::string& once : cases) {
+        // Repeated, each record has bytes enough at hand for the whole
+        // record's fields to be found at once from the classes of its bytes.
+        for (const std::string& text : {once, repeatedText(once + "\n", 8)}) {
+            SCOPED_TRACE(text);
+            ScratchDir dir;
+            const std::string name = dir.write("in.txt", text);
+            const std::vector<std::uint32_t> byteByByte = readAsTheRun(name, 1);
+            for (const std::size_t fetchSize : {std::size_t{7}, std::size_t{50}, FETCH_SIZE})
+                EXPECT_EQ(readAsTheRun(name, fetchSize), byteByByte) << "fetch size " << fetchSize;
+        }
     }
 }
 

@@ -4,6 +4,46 @@
 #include "input/field_scanner.h"
 #include "input/number_value.h"
 
+#include <array>
+
+// Inlined into the record step, so that its results stay in registers.
+[[gnu::always_inline]] inline FieldReader::ScannedRecord
+FieldReader::scanRecord(std::span<const unsigned char> window) {
+    // Where every byte a classification and the texts' stores load is at
+    // hand, the fields are found in the masks of one classification.
+    if (window.size() >= 2 * CLASSIFIED_SIZE && masksTried_.shouldTry()) {
+        const unsigned char* const bytes = window.data();
+        std::array<FieldInMasks, 3> found;
+        bool lastPutBack = false;
+        const std::size_t taken = fieldsInMasks(bytes, classify(bytes), found, lastPutBack);
+        masksTried_.note(taken != 0);
+        if (taken != 0) {
+            storeFieldInMasks(bytes, found[1], field_);
+            storeFieldInMasks(bytes, found[2], secondField_);
+            input_->advance(taken);
+            if (lastPutBack) input_->putBackTaken();
+            textBegin_ = bytes + found[2].begin;
+            const unsigned char* const firstBegin = bytes + found[1].begin;
+            return {{found[0].end, found[1].end, found[2].end}, true, firstBegin, firstBegin};
+        }
+    }
+    const FieldEnd leadingEnd = scanNext<FieldUse::SKIPPED>(field_);
+    const bool leadingAtHand = textBegin_ != nullptr;
+    // The second text goes to a field of its own, so the first one is kept
+    // for the memo without a copy.
+    const FieldEnd firstEnd = scanNext(field_);
+    const unsigned char* const firstBegin = textBegin_;
+    // A fetch for the second would replace the first's bytes, so it is shown
+    // before.
+    const unsigned char* firstInPlace = firstBegin;
+    const FieldEnd secondEnd = scanNext(secondField_, [this, &firstInPlace] {
+        if (firstInPlace == nullptr) return;
+        showInPlace(field_, firstInPlace);
+        firstInPlace = nullptr;
+    });
+    return {{leadingEnd, firstEnd, secondEnd}, leadingAtHand, firstBegin, firstInPlace};
+}
+
 FieldReader::Channels FieldReader::readChannelsByFields() {
     if (input_ == nullptr) return {};
     const std::span<const unsigned char> window = input_->window();
@@ -12,37 +52,23 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
         takeServed(*shape);
         return channels;
     }
-    const FieldEnd leadingEnd = scanNext<FieldUse::SKIPPED>(field_);
-    const bool leadingAtHand = textBegin_ != nullptr;
-    // The second text goes to a field of its own, so the first one is kept
-    // for the memo without a copy.
-    const FieldEnd firstEnd = scanNext(field_);
-    const unsigned char* const firstBegin = textBegin_;
-    // Where the first channel stands while its bytes are at hand, to be
-    // shown as they stand should it be no number; a fetch for the second
-    // would replace them, so it is shown before.
-    const unsigned char* firstInPlace = firstBegin;
-    const FieldEnd secondEnd = scanNext(secondField_, [this, &firstInPlace] {
-        if (firstInPlace == nullptr) return;
-        showInPlace(field_, firstInPlace);
-        firstInPlace = nullptr;
-    });
-    const FieldLayout::RecordEnds ends = {leadingEnd, firstEnd, secondEnd};
+    const ScannedRecord scanned = scanRecord(window);
+    const FieldLayout::RecordEnds ends = scanned.ends;
     layout_.addRecord(ends);
     // Both are converted once both are read, so that a conversion does not
     // load the bytes that the scan has only just stored.
     const Reading<float> first = numberReading<float>(field_);
     const Reading<float> second = numberReading<float>(secondField_);
     if (!(first.whole && second.whole)) [[unlikely]]
-        noteNonNumbers(first, second, ends, firstInPlace);
+        noteNonNumbers(first, second, ends, scanned.firstInPlace);
     const Channels channels{first.value, second.value};
     // Bytes read through the input may have come in a new fetch, so only a
     // record read wholly among the bytes at hand can be remembered.
-    if (leadingAtHand && firstBegin != nullptr && textBegin_ != nullptr) {
+    if (scanned.leadingAtHand && scanned.firstBegin != nullptr && textBegin_ != nullptr) {
         const unsigned char* const start = window.data();
         const std::span<const unsigned char> record(start, input_->window().data());
-        const LearnedChannel learnedFirst{static_cast<std::size_t>(firstBegin - start), &field_,
-                                          channels.first};
+        const LearnedChannel learnedFirst{static_cast<std::size_t>(scanned.firstBegin - start),
+                                          &field_, channels.first};
         const LearnedChannel learnedSecond{static_cast<std::size_t>(textBegin_ - start),
                                            &secondField_, channels.second};
         // A record of exponent forms is no shape of plain decimals; one that

@@ -65,6 +65,20 @@ class FieldReader {
     // A record that no plain shape serves: one of a remembered exponent
     // shape, or read field by field, its shape remembered when it can be.
     Channels readChannelsByFields();
+    // How the fields of a record were scanned: how each ended, whether the
+    // leading one was read among the bytes at hand, where the first
+    // channel's text began there (nullptr when it was read through the
+    // input), and where it stands while its bytes are still at hand, to be
+    // shown as they stand should it be no number.
+    struct ScannedRecord {
+        FieldLayout::RecordEnds ends{};
+        bool leadingAtHand = false;
+        const unsigned char* firstBegin = nullptr;
+        const unsigned char* firstInPlace = nullptr;
+    };
+    // Scans the three fields of the record that `window`, the bytes at hand,
+    // begins: the channels' texts into field_ and secondField_.
+    ScannedRecord scanRecord(std::span<const unsigned char> window);
     // Takes the record that `shape` has just served from the input, and
     // counts it in lines as the record the memo learned.
     template <typename Shape> void takeServed(const Shape& shape) {
@@ -94,6 +108,30 @@ class FieldReader {
     // The shapes of exponent forms, tried for the records that no plain
     // shape serves.
     ExponentShapes exponentShapes_;
+    // Whether a record is worth finding in the masks. Each record the masks
+    // leave to the scanner (a quoted field, a D exponent, one longer than
+    // the classified bytes) costs a classification for nothing; once such
+    // records outweigh the others by a few, only one in a stride is tried
+    // until the records found there win back the lead.
+    class MaskTries {
+      public:
+        bool shouldTry() { return balance_ < BALANCE_BEFORE_STRIDE || ++strided_ % STRIDE == 0; }
+        void note(bool found) {
+            if (found) {
+                balance_ -= balance_ != 0 ? 1 : 0;
+            } else if (balance_ < BALANCE_BEFORE_STRIDE) {
+                ++balance_;
+            }
+        }
+
+      private:
+        static constexpr unsigned BALANCE_BEFORE_STRIDE = 8;
+        static constexpr unsigned STRIDE = 16;
+        // Records left to the scanner less those found, from 0 up.
+        unsigned balance_ = 0;
+        unsigned strided_ = 0;
+    };
+    MaskTries masksTried_;
 };
 
 // The steps that whatever reads fields one at a time takes; the reader's

@@ -95,6 +95,28 @@ constexpr bool isPlain(ByteClass kind) {
     return kind <= AMPERSAND;
 }
 
+// A field ends at these outside quotes, and at a line end inside them too.
+constexpr bool endsField(ByteClass kind) {
+    return kind >= BLANK;
+}
+constexpr bool endsEvenQuoted(ByteClass kind) {
+    return kind >= LINE_END;
+}
+
+// How the separator after a field ends, told by the first byte after the
+// field's trailing blanks: a comma, or a line end, is taken with it; any
+// other byte is left to begin the next field (a lone CR and the end of the
+// bytes, which the scanner settles itself, aside).
+struct SeparatorEnd {
+    FieldEnd end;
+    bool takesByte;
+};
+constexpr SeparatorEnd separatorEndAt(ByteClass after) {
+    if (after == COMMA) return {FieldEnd::IN_LINE, true};
+    if (after == LINE_END) return {FieldEnd::LINE_END, true};
+    return {FieldEnd::IN_LINE, false};
+}
+
 // A point or an exponent letter marks a floating text.
 constexpr bool marksFloating(ByteClass kind) {
     return kind == FLOATING_MARK || kind == EXPONENT_D;
@@ -261,7 +283,133 @@ template <typename Source> [[gnu::always_inline]] inline int passBlanks(Source& 
     return byte;
 }
 
+// The bytes that a field read from the masks would read otherwise than the
+// scanner: a quote, which changes where a field ends and what it holds; a
+// lone CR, whose line end depends on the byte after it; a D letter and an
+// ampersand, which change the bytes a field keeps and its floating mark.
+constexpr bool leavesMasks(ByteClass kind) {
+    return kind == QUOTE || kind == LONE_CR || kind == EXPONENT_D || kind == AMPERSAND;
+}
+
+inline constexpr auto FIELD_END_BYTES = bytesOf<endsField>();
+inline constexpr auto LEAVING_BYTES = bytesOf<leavesMasks>();
+
 } // namespace field_scanner_detail
+
+// How many bytes one classification covers: a few records of most files.
+inline constexpr std::size_t CLASSIFIED_SIZE = 4 * BLOCK_SIZE;
+
+// The classes of CLASSIFIED_SIZE bytes as the scanner sees them, bit i for
+// byte i.
+struct ByteClassMasks {
+    std::uint64_t blanks = 0;
+    std::uint64_t fieldEnds = 0; // the bytes that end a field outside quotes
+    std::uint64_t floating = 0;  // the floating marks
+    std::uint64_t leaving = 0;   // the bytes the masks leave to the scanner
+};
+
+// The plain statement, byte by byte from the class table, and the reference
+// for the wide one.
+inline ByteClassMasks classifyScalar(const unsigned char* bytes) {
+    using namespace field_scanner_detail;
+    ByteClassMasks masks;
+    for (std::size_t at = 0; at < CLASSIFIED_SIZE; ++at) {
+        const ByteClass kind = classOf(bytes[at]);
+        const std::uint64_t bit = std::uint64_t{1} << at;
+        if (isBlankClass(kind)) masks.blanks |= bit;
+        if (endsField(kind)) masks.fieldEnds |= bit;
+        if (marksFloating(kind)) masks.floating |= bit;
+        if (leavesMasks(kind)) masks.leaving |= bit;
+    }
+    return masks;
+}
+
+#if defined(__SSE2__)
+inline ByteClassMasks classifySse2(const unsigned char* bytes) {
+    using namespace field_scanner_detail;
+    using namespace byte_block_detail;
+    ByteClassMasks masks;
+    for (std::size_t at = 0; at < CLASSIFIED_SIZE; at += BLOCK_SIZE) {
+        const __m128i block = load(bytes + at);
+        masks.blanks |= std::uint64_t{maskOf(anyOf<BLANK_BYTES>(block))} << at;
+        masks.fieldEnds |= std::uint64_t{maskOf(anyOf<FIELD_END_BYTES>(block))} << at;
+        masks.floating |= std::uint64_t{maskOf(anyOf<FLOATING_BYTES>(block))} << at;
+        masks.leaving |= std::uint64_t{maskOf(anyOf<LEAVING_BYTES>(block))} << at;
+    }
+    return masks;
+}
+#endif
+
+inline ByteClassMasks classify(const unsigned char* bytes) {
+#if defined(__SSE2__)
+    return classifySse2(bytes);
+#else
+    return classifyScalar(bytes);
+#endif
+}
+
+// A field found in classified bytes: where its text begins, after its
+// leading blanks, how many bytes it stores, whether one is a floating mark,
+// and how it ended.
+struct FieldInMasks {
+    std::uint8_t begin = 0;
+    std::uint8_t length = 0;
+    bool floating = false;
+    FieldEnd end = FieldEnd::NOTHING;
+};
+
+// The fields that COUNT scans in a row would read from the classified bytes
+// at `bytes`, found by bit scans of their masks. Returns how many bytes the
+// scans take, the last of them put back when `lastPutBack` says so; 0 when
+// the scans would read past the classified bytes or meet a byte that leaves
+// the masks, and the fields must be scanned byte by byte.
+template <std::size_t COUNT>
+inline std::size_t fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
+                                 std::array<FieldInMasks, COUNT>& fields, bool& lastPutBack) {
+    using namespace field_scanner_detail;
+    constexpr unsigned SIZE = CLASSIFIED_SIZE;
+    unsigned at = 0;       // the first byte the next scan reads
+    unsigned lastRead = 0; // the last byte a scan read
+    bool putBack = false;
+    for (FieldInMasks& field : fields) {
+        if (at >= SIZE) return 0;
+        const unsigned begin = at + static_cast<unsigned>(std::countr_one(masks.blanks >> at));
+        if (begin >= SIZE) return 0;
+        const unsigned end =
+            begin + static_cast<unsigned>(std::countr_zero(masks.fieldEnds >> begin));
+        if (end >= SIZE) return 0;
+        lastRead = end + static_cast<unsigned>(std::countr_one(masks.blanks >> end));
+        if (lastRead >= SIZE) return 0;
+        const SeparatorEnd separator = separatorEndAt(classOf(bytes[lastRead]));
+        const std::uint64_t stored = ((std::uint64_t{1} << (end - begin)) - 1) << begin;
+        field = {static_cast<std::uint8_t>(begin), static_cast<std::uint8_t>(end - begin),
+                 (masks.floating & stored) != 0, separator.end};
+        putBack = !separator.takesByte;
+        at = separator.takesByte ? lastRead + 1 : lastRead;
+    }
+    // Up to the first byte that leaves them, the masks read as the scanner
+    // does; so one among the bytes read may have made them read otherwise,
+    // and one past them was never read by either.
+    const std::uint64_t read = (std::uint64_t{2} << lastRead) - 1;
+    if ((masks.leaving & read) != 0) return 0;
+    lastPutBack = putBack;
+    return lastRead + 1;
+}
+
+// Stores the text of `found`, a field of the classified bytes at `bytes`,
+// as the scanner keeps it; the CLASSIFIED_SIZE bytes from its begin on are
+// loaded, whatever its length.
+inline void storeFieldInMasks(const unsigned char* bytes, const FieldInMasks& found,
+                              FieldText& field) {
+    static_assert(sizeof field.text >= CLASSIFIED_SIZE);
+    // Mostly one step: few fields store more than half the classified bytes.
+    constexpr std::size_t HALF = CLASSIFIED_SIZE / 2;
+    std::memcpy(field.text, bytes + found.begin, HALF);
+    if (found.length >= HALF) std::memcpy(field.text + HALF, bytes + found.begin + HALF, HALF);
+    field.text[found.length] = '\0';
+    field.length = found.length;
+    field.isFloating = found.floating;
+}
 
 // Reads the next field into `field` and settles the separator after it: at
 // most one comma or line end, with blanks around it, separates two fields;
@@ -330,7 +478,7 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
                     store(asItStands, asItStands);
                 }
             }
-        } else if (kind >= LINE_END || (kind >= BLANK && !quoted)) {
+        } else if (endsEvenQuoted(kind) || (endsField(kind) && !quoted)) {
             break; // a line end ends the field even inside an open quote
         } else if (kind == QUOTE) {
             if (quoted) {
@@ -358,8 +506,8 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
     while (isBlank(byte))
         byte = source.read();
     const ByteClass after = classOf(byte);
-    if (after == COMMA) return FieldEnd::IN_LINE;
-    if (after == LINE_END) return FieldEnd::LINE_END;
+    if (const SeparatorEnd separator = separatorEndAt(after); separator.takesByte)
+        return separator.end;
     // A source that may run out has no end of the data, only an end of the
     // bytes at hand; one that cannot has no such end.
     if (after == NO_BYTE) {
