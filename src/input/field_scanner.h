@@ -329,6 +329,9 @@ inline ByteClassMasks classifySse2(const unsigned char* bytes) {
     using namespace field_scanner_detail;
     using namespace byte_block_detail;
     ByteClassMasks masks;
+    // Unrolled, so that each block's masks move to their places by shifts
+    // of known width.
+#pragma GCC unroll 4
     for (std::size_t at = 0; at < CLASSIFIED_SIZE; at += BLOCK_SIZE) {
         const __m128i block = load(bytes + at);
         masks.blanks |= std::uint64_t{maskOf(anyOf<BLANK_BYTES>(block))} << at;
