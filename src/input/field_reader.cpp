@@ -11,7 +11,7 @@
 FieldReader::scanRecord(std::span<const unsigned char> window) {
     // Where every byte a classification and the texts' stores load is at
     // hand, the fields are found in the masks of one classification.
-    if (window.size() >= 2 * CLASSIFIED_SIZE && masksTried_.shouldTry()) {
+    if (MASKS_FIT_A_REGISTER && window.size() >= 2 * CLASSIFIED_SIZE && masksTried_.shouldTry()) {
         const unsigned char* const bytes = window.data();
         std::array<FieldInMasks, 3> found;
         bool lastPutBack = false;

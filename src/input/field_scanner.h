@@ -299,6 +299,12 @@ inline constexpr auto LEAVING_BYTES = bytesOf<leavesMasks>();
 // How many bytes one classification covers: a few records of most files.
 inline constexpr std::size_t CLASSIFIED_SIZE = 4 * BLOCK_SIZE;
 
+// Whether a mask of the classified bytes fits one register. Where it takes
+// two (a 32-bit build), each shift and bit scan of it is a few instructions
+// with a branch, and finding the fields in the masks costs more than
+// scanning them.
+inline constexpr bool MASKS_FIT_A_REGISTER = sizeof(std::uintptr_t) >= sizeof(std::uint64_t);
+
 // The classes of CLASSIFIED_SIZE bytes as the scanner sees them, bit i for
 // byte i.
 struct ByteClassMasks {
