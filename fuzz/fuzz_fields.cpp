@@ -1,8 +1,10 @@
 // The text input and the field splitting over arbitrary bytes, compared with
 // a plain model of both: the bytes delivered, the end test after every byte
 // and every field, the fields themselves, the bytes held back, and where
-// the lines they stand on stop being regular.
+// the lines they stand on stop being regular; and the fields found in the
+// masks of a classification, compared with the scans over the same bytes.
 #include "field_by_field.h"
+#include "fields_in_masks_check.h"
 #include "fuzz_support.h"
 
 #include "input/field_layout.h"
@@ -228,11 +230,25 @@ void checkFields(const std::string& path, std::size_t fetchSize,
     FUZZ_CHECK(closed.next().length == 0);
 }
 
+// From every place of the delivered bytes on, the fields found in the masks
+// are those the scans read. Short data is followed by copies of itself, so
+// that every place has the bytes a check reads.
+void checkFieldsInMasks(const std::vector<unsigned char>& delivered) {
+    using fields_in_masks_check::CHECKED_SIZE;
+    if (delivered.empty()) return;
+    std::vector<unsigned char> bytes = delivered;
+    while (bytes.size() < delivered.size() + CHECKED_SIZE)
+        bytes.insert(bytes.end(), delivered.begin(), delivered.end());
+    for (std::size_t at = 0; at < delivered.size(); ++at)
+        FUZZ_CHECK(fields_in_masks_check::check(bytes.data() + at).mismatch.empty());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = fuzz::scratchFile().write(data, size);
     const std::vector<unsigned char> delivered = deliveredBytes(data, size);
+    checkFieldsInMasks(delivered);
     // Small fetches put CR LF pairs and 0x1A on every boundary.
     const std::array<std::size_t, 6> fetchSizes = {1, 2, 3, 5, 13, FETCH_SIZE};
     for (std::size_t fetchSize : fetchSizes) {

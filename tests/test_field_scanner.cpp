@@ -1,8 +1,7 @@
-#include "input/byte_sources.h"
+#include "fields_in_masks_check.h"
 #include "input/field_scanner.h"
 
 #include <array>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -40,8 +39,8 @@ constexpr unsigned char SCANNED_BYTES[] = {'0', '7',  '9', '.',  '-',  '+', 'e',
                                            ' ', ' ',  ',', '\n', '\t', '"', 'D', 'd',
                                            '&', '\r', 'x', 0xC5, 0x0B, 0x00};
 
-std::array<unsigned char, 2 * CLASSIFIED_SIZE> scannedBytes(std::mt19937& random) {
-    std::array<unsigned char, 2 * CLASSIFIED_SIZE> bytes{};
+std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> scannedBytes(std::mt19937& random) {
+    std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> bytes{};
     // Mostly the bytes of plain records, now and then any of them.
     for (unsigned char& byte : bytes)
         byte = random() % 12 == 0 ? SCANNED_BYTES[random() % sizeof SCANNED_BYTES]
@@ -62,30 +61,6 @@ TEST(FieldScanner, ClassifiesAsTheClassTable) {
     }
 }
 
-// What three scans in a row over the bytes in place read: each field, where
-// its text began, and the bytes taken, the last put back or not.
-struct ScannedInPlace {
-    std::array<FieldText, 3> fields;
-    std::array<FieldEnd, 3> ends{};
-    std::array<std::size_t, 3> begins{};
-    std::size_t taken = 0;
-    bool lastPutBack = false;
-};
-
-ScannedInPlace scanThreeInPlace(const unsigned char* bytes, std::size_t size) {
-    ScannedInPlace scanned;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        BytesInPlace source({bytes + at, size - at});
-        scanned.ends[i] = scanField(source, scanned.fields[i]);
-        scanned.begins[i] = static_cast<std::size_t>(source.textBegin() - bytes);
-        scanned.lastPutBack = source.lastPutBack();
-        at += source.taken() - (scanned.lastPutBack ? 1 : 0);
-    }
-    scanned.taken = at + (scanned.lastPutBack ? 1 : 0);
-    return scanned;
-}
-
 // Fields found in the masks are the fields the scanner reads, byte for byte,
 // wherever the masks take them; and they take every record of plain fields
 // that lies within the classified bytes.
@@ -94,35 +69,10 @@ TEST(FieldScanner, FieldsInTheMasksAreTheFieldsScanned) {
     int found = 0;
     for (int round = 0; round < 200000; ++round) {
         const auto bytes = scannedBytes(random);
-        std::array<FieldInMasks, 3> inMasks;
-        bool lastPutBack = false;
-        const std::size_t taken =
-            fieldsInMasks(bytes.data(), classify(bytes.data()), inMasks, lastPutBack);
-        const ScannedInPlace scanned = scanThreeInPlace(bytes.data(), bytes.size());
-        if (taken == 0) {
-            // Left to the scanner only for a reason: it read past the
-            // classified bytes, or met a byte that the masks leave to it.
-            bool leaves = scanned.taken > CLASSIFIED_SIZE;
-            for (std::size_t at = 0; at < scanned.taken && !leaves; ++at)
-                leaves =
-                    field_scanner_detail::leavesMasks(field_scanner_detail::classOf(bytes[at]));
-            ASSERT_TRUE(leaves) << round;
-            continue;
-        }
-        ++found;
-        ASSERT_EQ(taken, scanned.taken) << round;
-        ASSERT_EQ(lastPutBack, scanned.lastPutBack) << round;
-        for (std::size_t i = 0; i < 3; ++i) {
-            SCOPED_TRACE(std::to_string(round) + " field " + std::to_string(i));
-            const FieldText& expected = scanned.fields[i];
-            ASSERT_EQ(inMasks[i].begin, scanned.begins[i]);
-            ASSERT_EQ(inMasks[i].end, scanned.ends[i]);
-            FieldText stored;
-            storeFieldInMasks(bytes.data(), inMasks[i], stored);
-            ASSERT_EQ(stored.length, expected.length);
-            ASSERT_EQ(std::memcmp(stored.text, expected.text, expected.length + 1), 0);
-            ASSERT_EQ(stored.isFloating, expected.isFloating);
-        }
+        const fields_in_masks_check::Outcome outcome = fields_in_masks_check::check(bytes.data());
+        ASSERT_EQ(outcome.mismatch, "")
+            << round << ": " << testing::PrintToString(std::string(bytes.begin(), bytes.end()));
+        found += outcome.found ? 1 : 0;
     }
     // Most records of these bytes are plain and short.
     EXPECT_GT(found, 50000);

@@ -1,0 +1,98 @@
+// The fields that the reader finds in the masks of one classification, held
+// against three scans in a row over the same bytes in place: for the tests
+// and the fuzzers.
+#pragma once
+
+#include "input/byte_sources.h"
+#include "input/field_scanner.h"
+#include "input/field_text.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace fields_in_masks_check {
+
+// The bytes a check reads from where it begins.
+inline constexpr std::size_t CHECKED_SIZE = 2 * CLASSIFIED_SIZE;
+
+// What three scans in a row over the bytes in place read: each field, where
+// its text began, and the bytes taken, the last put back or not; or that the
+// bytes ran out first.
+struct ScannedInPlace {
+    std::array<FieldText, 3> fields;
+    std::array<FieldEnd, 3> ends{};
+    std::array<std::size_t, 3> begins{};
+    std::size_t taken = 0;
+    bool lastPutBack = false;
+    bool ranOut = false;
+};
+
+inline ScannedInPlace scanThreeInPlace(const unsigned char* bytes, std::size_t size) {
+    ScannedInPlace scanned;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        BytesInPlace source({bytes + at, size - at});
+        scanned.ends[i] = scanField(source, scanned.fields[i]);
+        if (scanned.ends[i] == FieldEnd::RAN_OUT) {
+            scanned.ranOut = true;
+            return scanned;
+        }
+        scanned.begins[i] = static_cast<std::size_t>(source.textBegin() - bytes);
+        scanned.lastPutBack = source.lastPutBack();
+        at += source.taken() - (scanned.lastPutBack ? 1 : 0);
+    }
+    scanned.taken = at + (scanned.lastPutBack ? 1 : 0);
+    return scanned;
+}
+
+struct Outcome {
+    bool found = false;   // the masks took the fields
+    std::string mismatch; // empty when masks and scans agree
+};
+
+// The fields of the CHECKED_SIZE bytes at `bytes` found in their masks and
+// by three scans. Where the masks take the fields, they must be the scanned
+// ones, byte for byte; where they leave them to the scanner, it must be for
+// a reason: the scans read past the classified bytes, or met a byte that
+// the masks leave to them.
+inline Outcome check(const unsigned char* bytes) {
+    std::array<FieldInMasks, 3> inMasks;
+    bool lastPutBack = false;
+    const std::size_t taken = fieldsInMasks(bytes, classify(bytes), inMasks, lastPutBack);
+    const ScannedInPlace scanned = scanThreeInPlace(bytes, CHECKED_SIZE);
+    Outcome outcome;
+    if (taken == 0) {
+        bool leaves = scanned.ranOut || scanned.taken > CLASSIFIED_SIZE;
+        for (std::size_t at = 0; at < scanned.taken && !leaves; ++at)
+            leaves = field_scanner_detail::leavesMasks(field_scanner_detail::classOf(bytes[at]));
+        if (!leaves) outcome.mismatch = "left to the scanner without a reason";
+        return outcome;
+    }
+    outcome.found = true;
+    if (scanned.ranOut) {
+        outcome.mismatch = "taken where the scans ran out";
+        return outcome;
+    }
+    if (taken != scanned.taken || lastPutBack != scanned.lastPutBack) {
+        outcome.mismatch = "bytes taken: " + std::to_string(taken) + " for " +
+                           std::to_string(scanned.taken) + (lastPutBack ? ", put back" : "");
+        return outcome;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        const FieldText& expected = scanned.fields[i];
+        FieldText stored;
+        storeFieldInMasks(bytes, inMasks[i], stored);
+        if (inMasks[i].begin != scanned.begins[i] || inMasks[i].end != scanned.ends[i] ||
+            stored.length != expected.length ||
+            std::memcmp(stored.text, expected.text, expected.length + 1) != 0 ||
+            stored.isFloating != expected.isFloating) {
+            outcome.mismatch = "field " + std::to_string(i) + " differs";
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+} // namespace fields_in_masks_check
