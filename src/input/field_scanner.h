@@ -515,15 +515,15 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
     while (isBlank(byte))
         byte = source.read();
     const ByteClass after = classOf(byte);
-    if (const SeparatorEnd separator = separatorEndAt(after); separator.takesByte)
-        return separator.end;
+    const SeparatorEnd separator = separatorEndAt(after);
+    if (separator.takesByte) return separator.end;
     // A source that may run out has no end of the data, only an end of the
     // bytes at hand; one that cannot has no such end.
     if (after == NO_BYTE) {
         if constexpr (Source::MAY_RUN_OUT) return FieldEnd::RAN_OUT;
         return nothingRead ? FieldEnd::NOTHING : FieldEnd::DATA_END;
     }
-    FieldEnd end = FieldEnd::IN_LINE;
+    FieldEnd end = separator.end;
     if (after == LONE_CR) {
         // The byte after a lone CR stays, unless it ends the line too.
         byte = source.read();
