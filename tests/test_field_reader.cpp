@@ -389,7 +389,8 @@ TEST(FieldReader, LinesOfOneShapeRoundLikeFieldsNearSingleMidpoints) {
     struct Form {
         const char* title;
         float largest;
-        // The line for the midpoint `near` (or one step off) at step `i`.
+        // The line at step `i` for `midpoint`, or for a text a step or two
+        // off it.
         void (*write)(char* line, std::size_t size, double midpoint, int i);
     };
     const Form forms[] = {

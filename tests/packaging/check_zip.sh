@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows zip: sampleconv.exe, README.md, LICENSE, the notice of
-# the library compiled in and the manual as text at its top and nothing else, the README and the licence the
-# repository's, the manual plain text with CR LF line ends, and the unpacked
+# the library compiled in and the manual as text at its top and nothing
+# else, the README and the licence the repository's, the notice carrying the
+# licence's terms, the manual plain text with CR LF line ends, and the unpacked
 # program, run under Wine on the example, giving the report and the frames
 # of the native program.
 #   tests/packaging/check_zip.sh PACKAGE.zip SOURCE_DIR NATIVE_PROGRAM
