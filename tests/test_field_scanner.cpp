@@ -48,16 +48,21 @@ std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> scannedBytes(std:
     return bytes;
 }
 
+// Each kernel this processor runs, SSE2 and AVX2 where built in and at hand,
+// against the byte-by-byte statement.
 TEST(FieldScanner, ClassifiesAsTheClassTable) {
+    const auto expectSame = [](const ByteClassMasks& wide, const ByteClassMasks& plain) {
+        return wide.blanks == plain.blanks && wide.fieldEnds == plain.fieldEnds &&
+               wide.floating == plain.floating && wide.leaving == plain.leaving;
+    };
     std::mt19937 random(29);
     for (int round = 0; round < 100000; ++round) {
         const auto bytes = scannedBytes(random);
         const ByteClassMasks plain = classifyScalar(bytes.data());
-        const ByteClassMasks wide = classify(bytes.data());
-        ASSERT_EQ(wide.blanks, plain.blanks) << round;
-        ASSERT_EQ(wide.fieldEnds, plain.fieldEnds) << round;
-        ASSERT_EQ(wide.floating, plain.floating) << round;
-        ASSERT_EQ(wide.leaving, plain.leaving) << round;
+        ASSERT_TRUE(expectSame(classify(bytes.data()), plain)) << round;
+#if SAMPLECONV_AVX2_KERNELS
+        if (runsAvx2Kernels()) ASSERT_TRUE(expectSame(classifyAvx2(bytes.data()), plain)) << round;
+#endif
     }
 }
 

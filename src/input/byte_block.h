@@ -13,8 +13,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/vector_units.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if SAMPLECONV_AVX2_KERNELS
+#include <immintrin.h>
 #endif
 
 inline constexpr std::size_t BLOCK_SIZE = 16;
@@ -135,6 +140,42 @@ template <const auto& SET> __m128i anyOf(__m128i bytes) {
         const __m128i raised = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
         return _mm_or_si128(single, anyOfIndexed<Folded::PAIRED>(
                                         raised, std::make_index_sequence<Folded::PAIRED.size()>()));
+    }
+}
+#endif
+
+#if SAMPLECONV_AVX2_KERNELS
+// The same steps on two blocks at once in an AVX2 register, for the kernels
+// built for that unit; the sets fold as FoldedSet says.
+#define SAMPLECONV_AVX2 SAMPLECONV_AVX2_TARGET, gnu::always_inline
+[[SAMPLECONV_AVX2]] inline __m256i loadTwo(const void* blocks) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(blocks));
+}
+
+[[SAMPLECONV_AVX2]] inline std::uint32_t maskOfTwo(__m256i bytes) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+template <const auto& SET, std::size_t... I>
+[[SAMPLECONV_AVX2]] inline __m256i anyOfTwoIndexed(__m256i bytes, std::index_sequence<I...>) {
+    __m256i found = _mm256_setzero_si256();
+    ((found = _mm256_or_si256(
+          found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(SET[I]))))),
+     ...);
+    return found;
+}
+
+template <const auto& SET> [[SAMPLECONV_AVX2]] inline __m256i anyOfTwo(__m256i bytes) {
+    using Folded = FoldedSet<SET>;
+    const __m256i single =
+        anyOfTwoIndexed<Folded::SINGLE>(bytes, std::make_index_sequence<Folded::SINGLE.size()>());
+    if constexpr (Folded::PAIRED.empty()) {
+        return single;
+    } else {
+        const __m256i raised = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+        return _mm256_or_si256(single,
+                               anyOfTwoIndexed<Folded::PAIRED>(
+                                   raised, std::make_index_sequence<Folded::PAIRED.size()>()));
     }
 }
 #endif

@@ -6,6 +6,15 @@
 
 #include <array>
 
+inline std::size_t FieldReader::fieldsAt(const unsigned char* bytes,
+                                         std::array<FieldInMasks, 3>& found,
+                                         bool& lastPutBack) const {
+#if SAMPLECONV_AVX2_KERNELS
+    if (avx2_) return fieldsInMasksAvx2(bytes, found, lastPutBack);
+#endif
+    return fieldsInMasks(bytes, classify(bytes), found, lastPutBack);
+}
+
 // Inlined into the record step, so that its results stay in registers.
 [[gnu::always_inline]] inline FieldReader::ScannedRecord
 FieldReader::scanRecord(std::span<const unsigned char> window) {
@@ -15,7 +24,7 @@ FieldReader::scanRecord(std::span<const unsigned char> window) {
         const unsigned char* const bytes = window.data();
         std::array<FieldInMasks, 3> found;
         bool lastPutBack = false;
-        const std::size_t taken = fieldsInMasks(bytes, classify(bytes), found, lastPutBack);
+        const std::size_t taken = fieldsAt(bytes, found, lastPutBack);
         masksTried_.note(taken != 0);
         if (taken != 0) {
             storeFieldInMasks(bytes, found[1], field_);

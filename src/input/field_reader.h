@@ -8,7 +8,9 @@
 #include "input/number_value.h"
 #include "input/record_shape.h"
 #include "input/text_input.h"
+#include "platform/vector_units.h"
 
+#include <array>
 #include <cstdint>
 
 class FieldReader {
@@ -79,6 +81,12 @@ class FieldReader {
     // Scans the three fields of the record that `window`, the bytes at hand,
     // begins: the channels' texts into field_ and secondField_.
     ScannedRecord scanRecord(std::span<const unsigned char> window);
+    // The record's fields in the masks of the CLASSIFIED_SIZE bytes from
+    // `bytes` on, as fieldsInMasks() finds them, by the kernel this
+    // processor runs best.
+    [[gnu::always_inline]] std::size_t fieldsAt(const unsigned char* bytes,
+                                                std::array<FieldInMasks, 3>& found,
+                                                bool& lastPutBack) const;
     // Takes the record that `shape` has just served from the input, and
     // counts it in lines as the record the memo learned.
     template <typename Shape> void takeServed(const Shape& shape) {
@@ -132,6 +140,8 @@ class FieldReader {
         unsigned strided_ = 0;
     };
     MaskTries masksTried_;
+    // Asked once: the processor does not change under the run.
+    const bool avx2_ = runsAvx2Kernels();
 };
 
 // The steps that whatever reads fields one at a time takes; the reader's

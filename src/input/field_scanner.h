@@ -349,6 +349,23 @@ inline ByteClassMasks classifySse2(const unsigned char* bytes) {
 }
 #endif
 
+#if SAMPLECONV_AVX2_KERNELS
+// Two blocks at a time, for the processors that have AVX2.
+[[SAMPLECONV_AVX2_TARGET]] inline ByteClassMasks classifyAvx2(const unsigned char* bytes) {
+    using namespace field_scanner_detail;
+    using namespace byte_block_detail;
+    ByteClassMasks masks;
+    for (std::size_t at = 0; at < CLASSIFIED_SIZE; at += 2 * BLOCK_SIZE) {
+        const __m256i blocks = loadTwo(bytes + at);
+        masks.blanks |= std::uint64_t{maskOfTwo(anyOfTwo<BLANK_BYTES>(blocks))} << at;
+        masks.fieldEnds |= std::uint64_t{maskOfTwo(anyOfTwo<FIELD_END_BYTES>(blocks))} << at;
+        masks.floating |= std::uint64_t{maskOfTwo(anyOfTwo<FLOATING_BYTES>(blocks))} << at;
+        masks.leaving |= std::uint64_t{maskOfTwo(anyOfTwo<LEAVING_BYTES>(blocks))} << at;
+    }
+    return masks;
+}
+#endif
+
 inline ByteClassMasks classify(const unsigned char* bytes) {
 #if defined(__SSE2__)
     return classifySse2(bytes);
@@ -373,8 +390,9 @@ struct FieldInMasks {
 // the scans would read past the classified bytes or meet a byte that leaves
 // the masks, and the fields must be scanned byte by byte.
 template <std::size_t COUNT>
-inline std::size_t fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
-                                 std::array<FieldInMasks, COUNT>& fields, bool& lastPutBack) {
+[[gnu::always_inline]] inline std::size_t
+fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
+              std::array<FieldInMasks, COUNT>& fields, bool& lastPutBack) {
     using namespace field_scanner_detail;
     constexpr unsigned SIZE = CLASSIFIED_SIZE;
     unsigned at = 0;       // the first byte the next scan reads
@@ -404,6 +422,17 @@ inline std::size_t fieldsInMasks(const unsigned char* bytes, const ByteClassMask
     lastPutBack = putBack;
     return lastRead + 1;
 }
+
+#if SAMPLECONV_AVX2_KERNELS
+// The same fields, with the bytes classified two blocks at a time and the
+// bit scans built for the processors that have AVX2.
+template <std::size_t COUNT>
+[[SAMPLECONV_AVX2_TARGET]] std::size_t fieldsInMasksAvx2(const unsigned char* bytes,
+                                                         std::array<FieldInMasks, COUNT>& fields,
+                                                         bool& lastPutBack) {
+    return fieldsInMasks(bytes, classifyAvx2(bytes), fields, lastPutBack);
+}
+#endif
 
 // Stores the text of `found`, a field of the classified bytes at `bytes`,
 // as the scanner keeps it; the CLASSIFIED_SIZE bytes from its begin on are

@@ -1,6 +1,6 @@
 // The fields that the reader finds in the masks of one classification, held
-// against three scans in a row over the same bytes in place: for the tests
-// and the fuzzers.
+// against three scans in a row over the same bytes in place, by each kernel
+// the processor runs: for the tests and the fuzzers.
 #pragma once
 
 #include "input/byte_sources.h"
@@ -47,6 +47,28 @@ inline ScannedInPlace scanThreeInPlace(const unsigned char* bytes, std::size_t s
     return scanned;
 }
 
+// Whether the AVX2 kernel, where it is built in and the processor runs it,
+// finds what the plain one found: `taken` bytes, and `fields` where it took
+// any.
+inline bool avx2FindsTheSame(const unsigned char* bytes, std::size_t taken,
+                             const std::array<FieldInMasks, 3>& fields, bool lastPutBack) {
+#if SAMPLECONV_AVX2_KERNELS
+    if (!runsAvx2Kernels()) return true;
+    std::array<FieldInMasks, 3> wide;
+    bool widePutBack = false;
+    if (fieldsInMasksAvx2(bytes, wide, widePutBack) != taken) return false;
+    if (taken == 0) return true;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (wide[i].begin != fields[i].begin || wide[i].length != fields[i].length ||
+            wide[i].floating != fields[i].floating || wide[i].end != fields[i].end)
+            return false;
+    return widePutBack == lastPutBack;
+#else
+    (void)bytes, (void)taken, (void)fields, (void)lastPutBack;
+    return true;
+#endif
+}
+
 struct Outcome {
     bool found = false;   // the masks took the fields
     std::string mismatch; // empty when masks and scans agree
@@ -63,6 +85,10 @@ inline Outcome check(const unsigned char* bytes) {
     const std::size_t taken = fieldsInMasks(bytes, classify(bytes), inMasks, lastPutBack);
     const ScannedInPlace scanned = scanThreeInPlace(bytes, CHECKED_SIZE);
     Outcome outcome;
+    if (!avx2FindsTheSame(bytes, taken, inMasks, lastPutBack)) {
+        outcome.mismatch = "the AVX2 kernel finds other fields";
+        return outcome;
+    }
     if (taken == 0) {
         bool leaves = scanned.ranOut || scanned.taken > CLASSIFIED_SIZE;
         for (std::size_t at = 0; at < scanned.taken && !leaves; ++at)
