@@ -423,17 +423,6 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
     return lastRead + 1;
 }
 
-#if SAMPLECONV_AVX2_KERNELS
-// The same fields, with the bytes classified two blocks at a time and the
-// bit scans built for the processors that have AVX2.
-template <std::size_t COUNT>
-[[SAMPLECONV_AVX2_TARGET]] std::size_t fieldsInMasksAvx2(const unsigned char* bytes,
-                                                         std::array<FieldInMasks, COUNT>& fields,
-                                                         bool& lastPutBack) {
-    return fieldsInMasks(bytes, classifyAvx2(bytes), fields, lastPutBack);
-}
-#endif
-
 // Stores the text of `found`, a field of the classified bytes at `bytes`,
 // as the scanner keeps it; the CLASSIFIED_SIZE bytes from its begin on are
 // loaded, whatever its length.
