@@ -351,7 +351,7 @@ inline ByteClassMasks classifySse2(const unsigned char* bytes) {
 
 #if SAMPLECONV_AVX2_KERNELS
 // Two blocks at a time, for the processors that have AVX2.
-[[SAMPLECONV_AVX2_TARGET]] inline ByteClassMasks classifyAvx2(const unsigned char* bytes) {
+[[SAMPLECONV_AVX2]] inline ByteClassMasks classifyAvx2(const unsigned char* bytes) {
     using namespace field_scanner_detail;
     using namespace byte_block_detail;
     ByteClassMasks masks;

@@ -48,6 +48,11 @@ inline ScannedInPlace scanThreeInPlace(const unsigned char* bytes, std::size_t s
 }
 
 #if SAMPLECONV_AVX2_KERNELS
+// The classification as the reader makes it where the processor has AVX2.
+[[SAMPLECONV_AVX2_TARGET]] inline ByteClassMasks classifiedWithAvx2(const unsigned char* bytes) {
+    return classifyAvx2(bytes);
+}
+
 // The fields as the reader finds them where the processor has AVX2: the
 // classification and the bit scans built for that unit.
 [[SAMPLECONV_AVX2_TARGET]] inline std::size_t fieldsInMasksAvx2(const unsigned char* bytes,
