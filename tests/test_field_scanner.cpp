@@ -61,9 +61,10 @@ TEST(FieldScanner, ClassifiesAsTheClassTable) {
         const ByteClassMasks plain = classifyScalar(bytes.data());
         ASSERT_TRUE(expectSame(classify(bytes.data()), plain)) << round;
 #if SAMPLECONV_AVX2_KERNELS
-        if (runsAvx2Kernels())
+        if (runsAvx2Kernels()) {
             ASSERT_TRUE(expectSame(fields_in_masks_check::classifiedWithAvx2(bytes.data()), plain))
                 << round;
+        }
 #endif
     }
 }

@@ -258,15 +258,11 @@ inline bool beginsDecimal(const char* p, const char* end) {
     return p != end && (isDecimalDigit(*p) || *p == '.') && !beginsHexadecimal(p, end);
 }
 
-} // namespace number_value_detail
-
-namespace number_value_detail {
-
 // A decimal text from its sign on, its number read at once after the sign.
 struct SignedAtOnce {
-    const char* digits; // after the sign
-    DecimalAtOnce atOnce;
-    bool negative;
+    const char* digits = nullptr; // after the sign
+    DecimalAtOnce atOnce{};
+    bool negative = false;
 };
 
 [[gnu::always_inline]] inline SignedAtOnce readSignedAtOnce(const char* text) {
