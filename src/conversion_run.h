@@ -2,21 +2,25 @@
 #pragma once
 
 #include "console_out.h"
+#include "platform/vector_units.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// How far the frames may grow and how many bytes the input fetches at once.
+// How far the frames may grow, how many bytes the input fetches at once and
+// which kernels it reads with.
 struct RunSettings {
     // The program's own sizes.
     RunSettings();
-    RunSettings(std::size_t frameBytesLimit, std::size_t fetchBytes)
-        : bufferLimit(frameBytesLimit), fetchSize(fetchBytes) {}
+    RunSettings(std::size_t frameBytesLimit, std::size_t fetchBytes,
+                VectorKernels vectorKernels = fastestKernels())
+        : bufferLimit(frameBytesLimit), fetchSize(fetchBytes), kernels(vectorKernels) {}
 
     std::size_t bufferLimit;
     std::size_t fetchSize;
+    VectorKernels kernels;
 };
 
 struct RunResult {

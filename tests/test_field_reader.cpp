@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Read in a failing check as its three numbers.
@@ -297,9 +298,10 @@ TEST(FieldReader, APlainNanReachesSinglePrecisionAsTheNegativeQuietNan) {
 }
 
 // The bits of both channels of every record, as the run reads them.
-std::vector<std::uint32_t> readAsTheRun(const std::string& name, std::size_t fetchSize) {
+std::vector<std::uint32_t> readAsTheRun(const std::string& name, std::size_t fetchSize,
+                                        VectorKernels kernels = fastestKernels()) {
     std::vector<std::uint32_t> bits;
-    for (const FieldReader::Channels& channels : readRecords(name, fetchSize)) {
+    for (const FieldReader::Channels& channels : readRecords(name, fetchSize, 100000, kernels)) {
         bits.push_back(bitsOf(channels.first));
         bits.push_back(bitsOf(channels.second));
     }
@@ -376,6 +378,8 @@ TEST(FieldReader, ReadsTheSameWhetherOrNotTheFieldIsAtHand) {
             const std::vector<std::uint32_t> byteByByte = readAsTheRun(name, 1);
             for (const std::size_t fetchSize : {std::size_t{7}, std::size_t{50}, FETCH_SIZE})
                 EXPECT_EQ(readAsTheRun(name, fetchSize), byteByByte) << "fetch size " << fetchSize;
+            EXPECT_EQ(readAsTheRun(name, FETCH_SIZE, VectorKernels::BASELINE), byteByByte)
+                << "the baseline kernels";
         }
     }
 }
@@ -442,8 +446,9 @@ struct Findings {
     std::vector<std::array<std::uint32_t, 2>> channelLines;
 };
 
-Findings findingsOf(const std::string& name, std::size_t fetchSize) {
-    TextInput input(fetchSize);
+Findings findingsOf(const std::string& name, std::size_t fetchSize,
+                    VectorKernels kernels = fastestKernels()) {
+    TextInput input(fetchSize, kernels);
     EXPECT_TRUE(input.open(name));
     FieldReader reader(input);
     Findings found;
@@ -488,9 +493,10 @@ using Irregularity = FieldLayout::Irregularity;
 // line so that no memo serves them, read past the first hundred records
 // straight from the classified bytes; now and then a line that must be read
 // otherwise: quoted, a D exponent, an integer or a hexadecimal channel, too
-// many digits, a word, a short line, a lone CR. Every fetch size must read
-// what the byte-by-byte reading reads: the values, where the lines stop
-// being regular, the first field that is no number and every channel's line.
+// many digits, a word, a short line, a lone CR. Every fetch size, with each
+// kernel, must read what the byte-by-byte reading reads: the values, where
+// the lines stop being regular, the first field that is no number and every
+// channel's line.
 TEST(FieldReader, LinesNoMemoServesReadAsFieldByField) {
     const char* const odd[] = {"0,\"0.5\",-0.25\n",
                                "0 1.5D-01 -2.5d+00\n",
@@ -528,10 +534,15 @@ TEST(FieldReader, LinesNoMemoServesReadAsFieldByField) {
             const std::string name = dir.write("in.txt", text);
             const std::vector<std::uint32_t> byteByByte = readAsTheRun(name, 1);
             const Findings expected = findingsOf(name, 1);
-            for (const std::size_t fetchSize : {std::size_t{7}, std::size_t{300}, FETCH_SIZE}) {
-                SCOPED_TRACE("fetch size " + std::to_string(fetchSize));
-                EXPECT_EQ(readAsTheRun(name, fetchSize), byteByByte);
-                const Findings found = findingsOf(name, fetchSize);
+            for (const auto& [fetchSize, kernels] :
+                 {std::pair{std::size_t{7}, fastestKernels()},
+                  std::pair{std::size_t{300}, fastestKernels()},
+                  std::pair{FETCH_SIZE, fastestKernels()},
+                  std::pair{FETCH_SIZE, VectorKernels::BASELINE}}) {
+                SCOPED_TRACE("fetch size " + std::to_string(fetchSize) +
+                             (kernels == VectorKernels::BASELINE ? ", baseline kernels" : ""));
+                EXPECT_EQ(readAsTheRun(name, fetchSize, kernels), byteByByte);
+                const Findings found = findingsOf(name, fetchSize, kernels);
                 EXPECT_EQ(found.irregular, expected.irregular);
                 EXPECT_EQ(found.unfinished, expected.unfinished);
                 EXPECT_EQ(found.nonNumbers, expected.nonNumbers);

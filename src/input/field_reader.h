@@ -17,7 +17,9 @@ class FieldReader {
   public:
     // Reads `input` from where it stands on. A reader made over an input
     // that is not open reads nothing and yields empty fields.
-    explicit FieldReader(TextInput& input) : input_(input.isOpen() ? &input : nullptr) {}
+    explicit FieldReader(TextInput& input)
+        : input_(input.isOpen() ? &input : nullptr), avx2_(input.kernels() == VectorKernels::AVX2) {
+    }
 
     using Channels = channel_values::ChannelValues;
     // One whole record as the run needs it: the leading field read past,
@@ -165,8 +167,8 @@ class FieldReader {
     // Finding a record in the masks fails at a quoted field, a D exponent, a
     // record longer than the classified bytes.
     QuickTries masksTried_;
-    // Asked once: the processor does not change under the run.
-    const bool avx2_ = runsAvx2Kernels();
+    // The kernels of the input read.
+    const bool avx2_;
 };
 
 // The steps that whatever reads fields one at a time takes; the reader's
