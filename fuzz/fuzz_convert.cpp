@@ -2,8 +2,7 @@
 // file holds exactly four bytes per reported record and standard error holds
 // warnings alone, at most one of each kind, unless the data holds a zero
 // byte, which fails the run without output; and the result, warnings
-// included, does not depend on how the input is split into fetches nor on
-// the kernels it is read with.
+// included, does not depend on how the input is split into fetches.
 #include "fuzz_support.h"
 
 #include "console_out.h"
@@ -131,14 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(split.report == whole.report);
         FUZZ_CHECK(split.errors == whole.errors);
     }
-    // The baseline kernels read as those the processor runs best.
-    const Outcome baseline =
-        convert(input, RunSettings{SAMPLE_BUFFER_LIMIT, FETCH_SIZE, VectorKernels::BASELINE});
-    FUZZ_CHECK(baseline.result.exitStatus == whole.result.exitStatus);
-    FUZZ_CHECK(baseline.result.records == whole.result.records);
-    FUZZ_CHECK(baseline.frames == whole.frames);
-    FUZZ_CHECK(baseline.report == whole.report);
-    FUZZ_CHECK(baseline.errors == whole.errors);
 
     // A full buffer stops the run after the frames that fit and writes nothing.
     if (whole.result.exitStatus == 0 && whole.result.records >= 2) {

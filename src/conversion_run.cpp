@@ -97,8 +97,7 @@ inline void noteOutOfRange(OutOfRangeValues& found, unsigned channels, const Fie
 
 } // namespace
 
-RunSettings::RunSettings()
-    : bufferLimit(SAMPLE_BUFFER_LIMIT), fetchSize(FETCH_SIZE), kernels(fastestKernels()) {}
+RunSettings::RunSettings() : bufferLimit(SAMPLE_BUFFER_LIMIT), fetchSize(FETCH_SIZE) {}
 
 RunResult runConversion(const std::vector<std::string>& arguments, const ConsoleOut& report,
                         const ConsoleOut& errors, const RunSettings& settings) {
@@ -109,7 +108,7 @@ RunResult runConversion(const std::vector<std::string>& arguments, const Console
 
     RunResult result;
     SampleBuffer frames(settings.bufferLimit);
-    TextInput input(settings.fetchSize, settings.kernels);
+    TextInput input(settings.fetchSize);
     // A mistyped name must not cost the user the output of an earlier run.
     if (!input.open(inputName)) {
         reportCount(report, result.records);

@@ -2,25 +2,21 @@
 #pragma once
 
 #include "console_out.h"
-#include "platform/vector_units.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// How far the frames may grow, how many bytes the input fetches at once and
-// which kernels it reads with.
+// How far the frames may grow and how many bytes the input fetches at once.
 struct RunSettings {
     // The program's own sizes.
     RunSettings();
-    RunSettings(std::size_t frameBytesLimit, std::size_t fetchBytes,
-                VectorKernels vectorKernels = fastestKernels())
-        : bufferLimit(frameBytesLimit), fetchSize(fetchBytes), kernels(vectorKernels) {}
+    RunSettings(std::size_t frameBytesLimit, std::size_t fetchBytes)
+        : bufferLimit(frameBytesLimit), fetchSize(fetchBytes) {}
 
     std::size_t bufferLimit;
     std::size_t fetchSize;
-    VectorKernels kernels;
 };
 
 struct RunResult {

@@ -62,8 +62,7 @@ TEST(FieldScanner, ClassifiesAsTheClassTable) {
         ASSERT_TRUE(expectSame(classify(bytes.data()), plain)) << round;
 #if SAMPLECONV_AVX2_KERNELS
         if (runsAvx2Kernels()) {
-            ASSERT_TRUE(expectSame(fields_in_masks_check::classifiedWithAvx2(bytes.data()), plain))
-                << round;
+            ASSERT_TRUE(expectSame(classifyAvx2(bytes.data()), plain)) << round;
         }
 #endif
     }

@@ -24,8 +24,8 @@ struct Trace {
     bool operator==(const Trace&) const = default;
 };
 
-Trace traceFileWith(const std::string& name, std::size_t fetchSize, VectorKernels kernels) {
-    TextInput input(fetchSize, kernels);
+Trace traceFile(const std::string& name, std::size_t fetchSize) {
+    TextInput input(fetchSize);
     EXPECT_TRUE(input.open(name));
     Trace trace;
     trace.endAfter.push_back(input.atEnd());
@@ -38,17 +38,6 @@ Trace traceFileWith(const std::string& name, std::size_t fetchSize, VectorKernel
     EXPECT_EQ(input.readByte(), INPUT_END) << "a read after INPUT_END";
     EXPECT_TRUE(input.atEnd());
     EXPECT_EQ(input.readError(), 0);
-    return trace;
-}
-
-// The trace with the kernels this processor runs best, which the baseline
-// kernels must give too.
-Trace traceFile(const std::string& name, std::size_t fetchSize) {
-    const Trace trace = traceFileWith(name, fetchSize, fastestKernels());
-    if (fastestKernels() != VectorKernels::BASELINE) {
-        EXPECT_EQ(traceFileWith(name, fetchSize, VectorKernels::BASELINE), trace)
-            << "the baseline kernels";
-    }
     return trace;
 }
 

@@ -156,28 +156,12 @@ template <const auto& SET> __m128i anyOf(__m128i bytes) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-// BYTE in each of the 32 places of a register.
-template <unsigned char BYTE> struct AllPlaces {
-    alignas(32) static constexpr std::array<unsigned char, 32> BYTES = [] {
-        std::array<unsigned char, 32> bytes{};
-        bytes.fill(BYTE);
-        return bytes;
-    }();
-};
-
-template <unsigned char BYTE> [[SAMPLECONV_AVX2]] inline __m256i inAllPlaces() {
-    // A constant the compiler sees is built anew from a general register at
-    // every call, three steps each; hidden from it, it is one load, which
-    // the compare takes from memory.
-    const void* bytes = AllPlaces<BYTE>::BYTES.data();
-    __asm__("" : "+r"(bytes));
-    return _mm256_load_si256(static_cast<const __m256i*>(bytes));
-}
-
 template <const auto& SET, std::size_t... I>
 [[SAMPLECONV_AVX2]] inline __m256i anyOfTwoIndexed(__m256i bytes, std::index_sequence<I...>) {
     __m256i found = _mm256_setzero_si256();
-    ((found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, inAllPlaces<SET[I]>()))), ...);
+    ((found = _mm256_or_si256(
+          found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(SET[I]))))),
+     ...);
     return found;
 }
 
@@ -188,7 +172,7 @@ template <const auto& SET> [[SAMPLECONV_AVX2]] inline __m256i anyOfTwo(__m256i b
     if constexpr (Folded::PAIRED.empty()) {
         return single;
     } else {
-        const __m256i raised = _mm256_or_si256(bytes, inAllPlaces<0x20>());
+        const __m256i raised = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
         return _mm256_or_si256(single,
                                anyOfTwoIndexed<Folded::PAIRED>(
                                    raised, std::make_index_sequence<Folded::PAIRED.size()>()));

@@ -6,82 +6,36 @@
 
 #include <array>
 
-// The masks of one classification are looked at only where every byte that
-// it, the texts' stores and a number read at once from a text among the
-// classified bytes load is at hand.
-static_assert(CLASSIFIED_SIZE + 1 + number_value_detail::DECIMAL_AT_ONCE_READS <=
-              2 * CLASSIFIED_SIZE);
-
-namespace {
-
-// A channel's value read at once where its text stands among `bytes`.
-[[gnu::always_inline]] inline bool valueAtOnce(const unsigned char* bytes,
-                                               const FieldInMasks& field, float& value) {
-    const char* const text =
-        static_cast<const char*>(static_cast<const void*>(bytes)) + field.begin;
-    return field.floating && floatingValueAtOnce(text, text + field.length, value);
-}
-
-} // namespace
-
-[[gnu::always_inline]] inline bool FieldReader::channelsAtOnce(const unsigned char* bytes,
-                                                               const FoundRecord& found,
-                                                               Channels& channels) {
-    return valueAtOnce(bytes, found.fields[1], channels.first) &&
-           valueAtOnce(bytes, found.fields[2], channels.second);
-}
-
-[[gnu::always_inline]] inline void FieldReader::findIn(const unsigned char* bytes,
-                                                       const ByteClassMasks& masks,
-                                                       bool valuesWanted, FoundRecord& found) {
-    found.taken = fieldsInMasks(bytes, masks, found.fields, found.lastPutBack);
-    found.atOnce = valuesWanted && found.taken != 0 && channelsAtOnce(bytes, found, found.channels);
-}
-
+inline std::size_t FieldReader::fieldsAt(const unsigned char* bytes,
+                                         std::array<FieldInMasks, 3>& found,
+                                         bool& lastPutBack) const {
 #if SAMPLECONV_AVX2_KERNELS
-// One function for the whole step, so that the bit scans and the numbers
-// are built for the processor too.
-[[SAMPLECONV_AVX2_TARGET]] void FieldReader::findWithAvx2(const unsigned char* bytes,
-                                                          bool valuesWanted, FoundRecord& found) {
-    findIn(bytes, classifyAvx2(bytes), valuesWanted, found);
-}
+    if (avx2_) return fieldsInMasksAvx2(bytes, found, lastPutBack);
 #endif
-
-[[gnu::always_inline]] inline FieldReader::FoundRecord
-FieldReader::findRecord(std::span<const unsigned char> window, bool valuesWanted) {
-    FoundRecord found;
-    if (!MASKS_FIT_A_REGISTER || window.size() < 2 * CLASSIFIED_SIZE || !masksTried_.shouldTry())
-        return found;
-    const unsigned char* const bytes = window.data();
-#if SAMPLECONV_AVX2_KERNELS
-    if (avx2_) {
-        findWithAvx2(bytes, valuesWanted, found);
-    } else
-#endif
-    {
-        findIn(bytes, classify(bytes), valuesWanted, found);
-    }
-    masksTried_.note(found.taken != 0);
-    return found;
-}
-
-inline void FieldReader::takeFound(const FoundRecord& found) {
-    input_->advance(found.taken);
-    if (found.lastPutBack) input_->putBackTaken();
-}
-
-inline FieldReader::ScannedRecord FieldReader::storeFound(const unsigned char* bytes,
-                                                          const FoundRecord& found) {
-    storeFieldInMasks(bytes, found.fields[1], field_);
-    storeFieldInMasks(bytes, found.fields[2], secondField_);
-    takeFound(found);
-    textBegin_ = bytes + found.fields[2].begin;
-    const unsigned char* const firstBegin = bytes + found.fields[1].begin;
-    return {found.ends(), true, firstBegin, firstBegin};
+    return fieldsInMasks(bytes, classify(bytes), found, lastPutBack);
 }
 
 // Inlined into the record step, so that its results stay in registers.
-[[gnu::always_inline]] inline FieldReader::ScannedRecord FieldReader::scanRecord() {
+[[gnu::always_inline]] inline FieldReader::ScannedRecord
+FieldReader::scanRecord(std::span<const unsigned char> window) {
+    // Where every byte a classification and the texts' stores load is at
+    // hand, the fields are found in the masks of one classification.
+    if (MASKS_FIT_A_REGISTER && window.size() >= 2 * CLASSIFIED_SIZE && masksTried_.shouldTry()) {
+        const unsigned char* const bytes = window.data();
+        std::array<FieldInMasks, 3> found;
+        bool lastPutBack = false;
+        const std::size_t taken = fieldsAt(bytes, found, lastPutBack);
+        masksTried_.note(taken != 0);
+        if (taken != 0) {
+            storeFieldInMasks(bytes, found[1], field_);
+            storeFieldInMasks(bytes, found[2], secondField_);
+            input_->advance(taken);
+            if (lastPutBack) input_->putBackTaken();
+            textBegin_ = bytes + found[2].begin;
+            const unsigned char* const firstBegin = bytes + found[1].begin;
+            return {{found[0].end, found[1].end, found[2].end}, true, firstBegin, firstBegin};
+        }
+    }
     const FieldEnd leadingEnd = scanNext<FieldUse::SKIPPED>(field_);
     const bool leadingAtHand = textBegin_ != nullptr;
     // The second text goes to a field of its own, so the first one is kept
@@ -107,18 +61,7 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
         takeServed(*shape);
         return channels;
     }
-    // A record that the plain memo does not look at is learned by neither,
-    // so its texts are needed only where its channels are not read at once
-    // where they stand.
-    const bool learning = shapes_.looksAt(window.size());
-    const FoundRecord found = findRecord(window, !learning);
-    if (found.atOnce) {
-        takeFound(found);
-        layout_.addRecord(found.ends());
-        return found.channels;
-    }
-    const ScannedRecord scanned =
-        found.taken != 0 ? storeFound(window.data(), found) : scanRecord();
+    const ScannedRecord scanned = scanRecord(window);
     const FieldLayout::RecordEnds ends = scanned.ends;
     layout_.addRecord(ends);
     // Both are converted once both are read, so that a conversion does not
@@ -130,8 +73,7 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     const Channels channels{first.value, second.value};
     // Bytes read through the input may have come in a new fetch, so only a
     // record read wholly among the bytes at hand can be remembered.
-    if (learning && scanned.leadingAtHand && scanned.firstBegin != nullptr &&
-        textBegin_ != nullptr) {
+    if (scanned.leadingAtHand && scanned.firstBegin != nullptr && textBegin_ != nullptr) {
         const unsigned char* const start = window.data();
         const std::span<const unsigned char> record(start, input_->window().data());
         const LearnedChannel learnedFirst{static_cast<std::size_t>(scanned.firstBegin - start),
@@ -140,7 +82,7 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
                                            &secondField_, channels.second};
         // A record of exponent forms is no shape of plain decimals; one that
         // the plain memo passes over, the other passes over too.
-        if (shapes_.learnNow(record, learnedFirst, learnedSecond, layout_, ends) ==
+        if (shapes_.learn(record, window.size(), learnedFirst, learnedSecond, layout_, ends) ==
             Learning::REFUSED)
             exponentShapes_.learn(record, window.size(), learnedFirst, learnedSecond, layout_,
                                   ends);

@@ -17,9 +17,7 @@ class FieldReader {
   public:
     // Reads `input` from where it stands on. A reader made over an input
     // that is not open reads nothing and yields empty fields.
-    explicit FieldReader(TextInput& input)
-        : input_(input.isOpen() ? &input : nullptr), avx2_(input.kernels() == VectorKernels::AVX2) {
-    }
+    explicit FieldReader(TextInput& input) : input_(input.isOpen() ? &input : nullptr) {}
 
     using Channels = channel_values::ChannelValues;
     // One whole record as the run needs it: the leading field read past,
@@ -80,39 +78,15 @@ class FieldReader {
         const unsigned char* firstBegin = nullptr;
         const unsigned char* firstInPlace = nullptr;
     };
-    // The fields of the record that `window`, the bytes at hand, begins, as
-    // found in the masks of one classification by the kernel this processor
-    // runs best: `taken` is 0 where the masks were not looked at or left the
-    // record to the scanner. Where its values were wanted and both channels
-    // are floating texts read at once in whole where they stand, they are
-    // its `channels` (`atOnce`), and its texts need not be stored.
-    struct FoundRecord {
-        std::array<FieldInMasks, 3> fields;
-        std::size_t taken = 0;
-        bool lastPutBack = false;
-        bool atOnce = false;
-        Channels channels;
-        FieldLayout::RecordEnds ends() const {
-            return {fields[0].end, fields[1].end, fields[2].end};
-        }
-    };
-    FoundRecord findRecord(std::span<const unsigned char> window, bool valuesWanted);
-    // The step of findRecord() from the masks of the bytes on.
-    static void findIn(const unsigned char* bytes, const ByteClassMasks& masks, bool valuesWanted,
-                       FoundRecord& found);
-#if SAMPLECONV_AVX2_KERNELS
-    static void findWithAvx2(const unsigned char* bytes, bool valuesWanted, FoundRecord& found);
-#endif
-    static bool channelsAtOnce(const unsigned char* bytes, const FoundRecord& found,
-                               Channels& channels);
-    // Takes the bytes of a record found from the input.
-    void takeFound(const FoundRecord& found);
-    // Stores the channels' texts of a record found among `bytes` into field_
-    // and secondField_, and takes its bytes.
-    ScannedRecord storeFound(const unsigned char* bytes, const FoundRecord& found);
-    // Scans the three fields of the record at the input's place byte by
-    // byte: the channels' texts into field_ and secondField_.
-    ScannedRecord scanRecord();
+    // Scans the three fields of the record that `window`, the bytes at hand,
+    // begins: the channels' texts into field_ and secondField_.
+    ScannedRecord scanRecord(std::span<const unsigned char> window);
+    // The record's fields in the masks of the CLASSIFIED_SIZE bytes from
+    // `bytes` on, as fieldsInMasks() finds them, by the kernel this
+    // processor runs best.
+    [[gnu::always_inline]] std::size_t fieldsAt(const unsigned char* bytes,
+                                                std::array<FieldInMasks, 3>& found,
+                                                bool& lastPutBack) const;
     // Takes the record that `shape` has just served from the input, and
     // counts it in lines as the record the memo learned.
     template <typename Shape> void takeServed(const Shape& shape) {
@@ -142,15 +116,16 @@ class FieldReader {
     // The shapes of exponent forms, tried for the records that no plain
     // shape serves.
     ExponentShapes exponentShapes_;
-    // Whether a quick way to read a record is worth trying, where each record
-    // it fails costs its try for nothing: once such records outweigh the
-    // others by a few, only one in a stride is tried until the records it
-    // reads win back the lead.
-    class QuickTries {
+    // Whether a record is worth finding in the masks. Each record the masks
+    // leave to the scanner (a quoted field, a D exponent, one longer than
+    // the classified bytes) costs a classification for nothing; once such
+    // records outweigh the others by a few, only one in a stride is tried
+    // until the records found there win back the lead.
+    class MaskTries {
       public:
         bool shouldTry() { return balance_ < BALANCE_BEFORE_STRIDE || ++strided_ % STRIDE == 0; }
-        void note(bool read) {
-            if (read) {
+        void note(bool found) {
+            if (found) {
                 balance_ -= balance_ != 0 ? 1 : 0;
             } else if (balance_ < BALANCE_BEFORE_STRIDE) {
                 ++balance_;
@@ -160,15 +135,13 @@ class FieldReader {
       private:
         static constexpr unsigned BALANCE_BEFORE_STRIDE = 8;
         static constexpr unsigned STRIDE = 16;
-        // Records failed less those read, from 0 up.
+        // Records left to the scanner less those found, from 0 up.
         unsigned balance_ = 0;
         unsigned strided_ = 0;
     };
-    // Finding a record in the masks fails at a quoted field, a D exponent, a
-    // record longer than the classified bytes.
-    QuickTries masksTried_;
-    // The kernels of the input read.
-    const bool avx2_;
+    MaskTries masksTried_;
+    // Asked once: the processor does not change under the run.
+    const bool avx2_ = runsAvx2Kernels();
 };
 
 // The steps that whatever reads fields one at a time takes; the reader's

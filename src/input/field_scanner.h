@@ -351,7 +351,7 @@ inline ByteClassMasks classifySse2(const unsigned char* bytes) {
 
 #if SAMPLECONV_AVX2_KERNELS
 // Two blocks at a time, for the processors that have AVX2.
-[[SAMPLECONV_AVX2]] inline ByteClassMasks classifyAvx2(const unsigned char* bytes) {
+[[SAMPLECONV_AVX2_TARGET]] inline ByteClassMasks classifyAvx2(const unsigned char* bytes) {
     using namespace field_scanner_detail;
     using namespace byte_block_detail;
     ByteClassMasks masks;
@@ -422,6 +422,17 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
     lastPutBack = putBack;
     return lastRead + 1;
 }
+
+#if SAMPLECONV_AVX2_KERNELS
+// The same fields, with the bytes classified two blocks at a time and the
+// bit scans built for the processors that have AVX2.
+template <std::size_t COUNT>
+[[SAMPLECONV_AVX2_TARGET]] std::size_t fieldsInMasksAvx2(const unsigned char* bytes,
+                                                         std::array<FieldInMasks, COUNT>& fields,
+                                                         bool& lastPutBack) {
+    return fieldsInMasks(bytes, classifyAvx2(bytes), fields, lastPutBack);
+}
+#endif
 
 // Stores the text of `found`, a field of the classified bytes at `bytes`,
 // as the scanner keeps it; the CLASSIFIED_SIZE bytes from its begin on are

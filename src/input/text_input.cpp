@@ -31,10 +31,8 @@ bool beginsPair(const unsigned char* at, const unsigned char* end) {
 
 } // namespace
 
-TextInput::TextInput(std::size_t fetchSize, VectorKernels kernels)
-    : fetchSize_(std::clamp<std::size_t>(fetchSize, 1, FETCH_SIZE)),
-      // The AVX2 kernels only where the processor runs them.
-      kernels_(kernels == VectorKernels::AVX2 ? fastestKernels() : kernels) {}
+TextInput::TextInput(std::size_t fetchSize)
+    : fetchSize_(std::clamp<std::size_t>(fetchSize, 1, FETCH_SIZE)) {}
 
 bool TextInput::open(std::string_view name) {
     if (isOpen()) return false;
@@ -212,32 +210,13 @@ template <std::size_t STEP> std::uint32_t pairsAt(const unsigned char* in) {
     return pairs;
 }
 
-#if SAMPLECONV_AVX2_KERNELS
-// The same for 32 bytes in one step, where the processor has AVX2.
-[[SAMPLECONV_AVX2_TARGET]] inline std::uint32_t pairsAtAvx2(const unsigned char* in) {
-    using namespace byte_block_detail;
-    const __m256i crs = _mm256_cmpeq_epi8(loadTwo(in), _mm256_set1_epi8(static_cast<char>(CR)));
-    const __m256i lfs = _mm256_cmpeq_epi8(loadTwo(in + 1), _mm256_set1_epi8(static_cast<char>(LF)));
-    return maskOfTwo(_mm256_and_si256(crs, lfs));
-}
-#endif
-
 // Delivers the STEP bytes from `in` to `out` when at most one CR LF pair
 // begins among them, as the bytes before its CR and, by a second store over
 // the rest, the bytes after it; no branch depends on where the line end
 // falls. Without a pair the second store starts at the last byte and drops
 // nothing. Reads up to 2 * STEP bytes from `in`.
-template <std::size_t STEP, bool WIDE = false>
-[[gnu::always_inline]] inline bool keepStep(const unsigned char*& in, unsigned char*& out) {
-    std::uint32_t pairs = 0;
-#if SAMPLECONV_AVX2_KERNELS
-    if constexpr (WIDE && STEP == 2 * BLOCK_SIZE) {
-        pairs = pairsAtAvx2(in);
-    } else
-#endif
-    {
-        pairs = pairsAt<STEP>(in);
-    }
+template <std::size_t STEP> bool keepStep(const unsigned char*& in, unsigned char*& out) {
+    const std::uint32_t pairs = pairsAt<STEP>(in);
     if ((pairs & (pairs - 1)) != 0) return false;
     const std::size_t dropped = pairs != 0 ? 1 : 0;
     const auto at =
@@ -248,57 +227,6 @@ template <std::size_t STEP, bool WIDE = false>
     out += STEP - dropped;
     return true;
 }
-
-// The steps of translate() from `in` to `end`, delivering to `out`; WIDE
-// takes the 32-byte steps with AVX2.
-template <bool WIDE>
-[[gnu::always_inline]] inline unsigned char* translated(const unsigned char* in,
-                                                        const unsigned char* const end,
-                                                        unsigned char* out, StopByteWatch& stops) {
-    // A CR is dropped when an LF follows it; every other byte is kept.
-    const auto keepOne = [&in, &out, end] {
-        *out = *in;
-        out += beginsPair(in, end) ? 0 : 1;
-        ++in;
-    };
-    // Most lines are longer than 32 bytes, so most steps of 32 hold at most
-    // one line end, which steps of 16 would take two turns for.
-    // Steps with more go in halves, and a half with more byte by byte.
-    constexpr std::size_t STEP = 2 * BLOCK_SIZE;
-    while (end - in > static_cast<std::ptrdiff_t>(2 * STEP)) {
-        // Each block is watched once, as the step begins. A step or a half
-        // takes 32 or 16 bytes, and a half read byte by byte all its 16, so
-        // every step begins on a 16-byte boundary, as raw_ does.
-        stops.watchAlignedBlock(in);
-        stops.watchAlignedBlock(in + BLOCK_SIZE);
-        if (keepStep<STEP, WIDE>(in, out)) continue;
-        for (int half = 0; half < 2; ++half) {
-            if (keepStep<BLOCK_SIZE>(in, out)) continue;
-            const unsigned char* const stop = in + BLOCK_SIZE;
-            while (in < stop)
-                keepOne();
-        }
-    }
-    stops.watchBytes(in, static_cast<std::size_t>(end - in));
-    while (in != end)
-        keepOne();
-    return out;
-}
-
-unsigned char* translatedPlain(const unsigned char* in, const unsigned char* end,
-                               unsigned char* out, StopByteWatch& stops) {
-    return translated<false>(in, end, out, stops);
-}
-
-#if SAMPLECONV_AVX2_KERNELS
-// Everything it calls is built for AVX2 too.
-[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] unsigned char* translatedAvx2(const unsigned char* in,
-                                                                       const unsigned char* end,
-                                                                       unsigned char* out,
-                                                                       StopByteWatch& stops) {
-    return translated<true>(in, end, out, stops);
-}
-#endif
 
 } // namespace
 
@@ -315,14 +243,33 @@ unsigned char* TextInput::translate(std::size_t rawCount, bool& sawStop) {
         sawStop = false;
         return out + rawCount;
     }
-#if SAMPLECONV_AVX2_KERNELS
-    if (kernels_ == VectorKernels::AVX2) {
-        out = translatedAvx2(in, end, out, stops);
-    } else
-#endif
-    {
-        out = translatedPlain(in, end, out, stops);
+    // A CR is dropped when an LF follows it; every other byte is kept.
+    const auto keepOne = [&in, &out, end] {
+        *out = *in;
+        out += beginsPair(in, end) ? 0 : 1;
+        ++in;
+    };
+    // Most lines are longer than 32 bytes, so most steps of 32 hold at most
+    // one line end, which steps of 16 would take two turns for.
+    // Steps with more go in halves, and a half with more byte by byte.
+    constexpr std::size_t STEP = 2 * BLOCK_SIZE;
+    while (end - in > static_cast<std::ptrdiff_t>(2 * STEP)) {
+        // Each block is watched once, as the step begins. A step or a half
+        // takes 32 or 16 bytes, and a half read byte by byte all its 16, so
+        // every step begins on a 16-byte boundary, as raw_ does.
+        stops.watchAlignedBlock(in);
+        stops.watchAlignedBlock(in + BLOCK_SIZE);
+        if (keepStep<STEP>(in, out)) continue;
+        for (int half = 0; half < 2; ++half) {
+            if (keepStep<BLOCK_SIZE>(in, out)) continue;
+            const unsigned char* const stop = in + BLOCK_SIZE;
+            while (in < stop)
+                keepOne();
+        }
     }
+    stops.watchBytes(in, static_cast<std::size_t>(end - in));
+    while (in != end)
+        keepOne();
     sawStop = stops.seen();
     return out;
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/vector_units.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,17 +18,13 @@ inline constexpr std::size_t PUTBACK_CAPACITY = 4;
 
 class TextInput {
   public:
-    // `fetchSize` (1 to FETCH_SIZE) lets tests move the fetch boundaries,
-    // and `kernels` hold them to the baseline kernels where AVX2 would serve.
-    explicit TextInput(std::size_t fetchSize = FETCH_SIZE,
-                       VectorKernels kernels = fastestKernels());
+    // `fetchSize` (1 to FETCH_SIZE) lets tests move the fetch boundaries.
+    explicit TextInput(std::size_t fetchSize = FETCH_SIZE);
     TextInput(const TextInput&) = delete;
     TextInput& operator=(const TextInput&) = delete;
 
     bool open(std::string_view name);
     bool close();
-    // The kernels this input takes, for the reader over it to take too.
-    VectorKernels kernels() const { return kernels_; }
     // Why the last open failed: an error number (ENOENT for an empty name),
     // platform::NOT_A_REGULAR_FILE, or 0 after an open that succeeded.
     int openError() const { return openError_; }
@@ -112,7 +107,6 @@ class TextInput {
 
     platform::File file_;
     std::size_t fetchSize_;
-    const VectorKernels kernels_;
     std::int64_t length_ = 0;
     // File offset of buffer_[0]; the bytes before it have all been delivered.
     std::int64_t fetchStart_ = 0;

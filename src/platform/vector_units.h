@@ -23,11 +23,3 @@ inline bool runsAvx2Kernels() {
     return false;
 #endif
 }
-
-// The kernels a run takes: those the program is built for (SSE2 on x86, a
-// plain loop elsewhere), or the AVX2 ones.
-enum class VectorKernels { BASELINE, AVX2 };
-
-inline VectorKernels fastestKernels() {
-    return runsAvx2Kernels() ? VectorKernels::AVX2 : VectorKernels::BASELINE;
-}

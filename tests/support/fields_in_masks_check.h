@@ -47,21 +47,6 @@ inline ScannedInPlace scanThreeInPlace(const unsigned char* bytes, std::size_t s
     return scanned;
 }
 
-#if SAMPLECONV_AVX2_KERNELS
-// The classification as the reader makes it where the processor has AVX2.
-[[SAMPLECONV_AVX2_TARGET]] inline ByteClassMasks classifiedWithAvx2(const unsigned char* bytes) {
-    return classifyAvx2(bytes);
-}
-
-// The fields as the reader finds them where the processor has AVX2: the
-// classification and the bit scans built for that unit.
-[[SAMPLECONV_AVX2_TARGET]] inline std::size_t fieldsInMasksAvx2(const unsigned char* bytes,
-                                                                std::array<FieldInMasks, 3>& fields,
-                                                                bool& lastPutBack) {
-    return fieldsInMasks(bytes, classifyAvx2(bytes), fields, lastPutBack);
-}
-#endif
-
 // Whether the AVX2 kernel, where it is built in and the processor runs it,
 // finds what the plain one found: `taken` bytes, and `fields` where it took
 // any.

@@ -13,9 +13,8 @@
 // the test instead of looping.
 inline std::vector<FieldReader::Channels> readRecords(const std::string& name,
                                                       std::size_t fetchSize = FETCH_SIZE,
-                                                      std::size_t limit = 100000,
-                                                      VectorKernels kernels = fastestKernels()) {
-    TextInput input(fetchSize, kernels);
+                                                      std::size_t limit = 100000) {
+    TextInput input(fetchSize);
     std::vector<FieldReader::Channels> records;
     EXPECT_TRUE(input.open(name)) << name;
     FieldReader reader(input);
