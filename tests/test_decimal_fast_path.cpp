@@ -147,6 +147,41 @@ TEST(DecimalAtOnce, ReadsAsTheDigitRunAndTheExponentDo) {
     EXPECT_GT(taken, 100000);
 }
 
+// A floating text read at once where it stands, followed by a byte that ends
+// a field and then by digits and exponent letters, gives the value of its
+// stored text wherever it takes it; and it takes every text that the stored
+// reading reads at once in whole.
+TEST(DecimalAtOnce, ReadsInPlaceAsTheStoredText) {
+    std::mt19937_64 random(7);
+    int taken = 0;
+    for (int round = 0; round < 300000; ++round) {
+        std::string text = edgyDecimalText(random);
+        if (round % 2 == 0) text.insert(0, 1, "-+"[round % 4 / 2]);
+        const FieldText field = fieldOf(text);
+        // A zero byte in the text ends it early; the reader stores such a
+        // text and reads it in full.
+        if (text.find('\0') != std::string::npos || text.size() > FIELD_MAX) continue;
+        for (const char fieldEnd : {' ', ',', '\n', '\t'}) {
+            std::string bytes = text + fieldEnd + "1234567890e+12.5e-7";
+            bytes.resize(text.size() + 1 + 1 + number_value_detail::DECIMAL_AT_ONCE_READS, '9');
+            const Reading<double> stored = decimalReading<float>(field);
+            const number_value_detail::SignedAtOnce read =
+                number_value_detail::readSignedAtOnce(field.text);
+            const bool storedAtOnce =
+                read.atOnce.length != 0 && read.digits + read.atOnce.length == storedTextEnd(field);
+            float inPlace = 0;
+            const bool took =
+                floatingValueAtOnce(bytes.data(), bytes.data() + text.size(), inPlace);
+            ASSERT_EQ(took, storedAtOnce) << text;
+            if (!took) continue;
+            ++taken;
+            ASSERT_TRUE(stored.whole) << text;
+            ASSERT_EQ(bitsOf(inPlace), bitsOf(static_cast<float>(stored.value))) << text;
+        }
+    }
+    EXPECT_GT(taken, 200000);
+}
+
 // One line of each writer's channels: both signs, zeros, exponents of two
 // and three digits, the shortest round-trip texts and numbers of nineteen
 // digits. Each is read at once and converts exactly, to double and to

@@ -484,6 +484,67 @@ struct LayoutCase {
 
 using Irregularity = FieldLayout::Irregularity;
 
+// Lines as the real writers write them, whose lengths change from line to
+// line so that no memo serves them, read past the first hundred records
+// straight from the classified bytes; now and then a line that must be read
+// otherwise: quoted, a D exponent, an integer or a hexadecimal channel, too
+// many digits, a word, a short line, a lone CR. Every fetch size must read
+// what the byte-by-byte reading reads: the values, where the lines stop
+// being regular, the first field that is no number and every channel's line.
+TEST(FieldReader, LinesNoMemoServesReadAsFieldByField) {
+    const char* const odd[] = {"0,\"0.5\",-0.25\n",
+                               "0 1.5D-01 -2.5d+00\n",
+                               "0,0,-1\n",
+                               "0 0x1.8p-1 -0x1p-2\n",
+                               "0,0.1234567890123456789012345,1\n",
+                               "0 abc -0.5\n",
+                               "0 0.5\n",
+                               "0,0.25,0.5\r",
+                               "0 &H10 1e5\n"};
+    struct Form {
+        const char* title;
+        const char* format; // time, then both channels
+    };
+    const Form forms[] = {{"pandas", "%.17g,%.17g,%.17g\n"},
+                          {"R", "%.15g %.15g %.15g\n"},
+                          {"sox", "   %.8g   %14.11f   %14.11f \r\n"}};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> sample(-1.0, 1.0);
+    for (const Form& form : forms) {
+        for (const bool withOddLines : {false, true}) {
+            std::string text;
+            char line[160];
+            for (int i = 0; i < 3000; ++i) {
+                if (withOddLines && i > 100 && random() % 23 == 0) {
+                    text += odd[random() % std::size(odd)];
+                    continue;
+                }
+                const double first = random() % 50 == 0 ? 0.0 : sample(random);
+                std::snprintf(line, sizeof line, form.format, i / 44100.0, first, sample(random));
+                text += line;
+            }
+            SCOPED_TRACE(std::string(form.title) + (withOddLines ? ", odd lines" : ""));
+            ScratchDir dir;
+            const std::string name = dir.write("in.txt", text);
+            const std::vector<std::uint32_t> byteByByte = readAsTheRun(name, 1);
+            const Findings expected = findingsOf(name, 1);
+            for (const std::size_t fetchSize : {std::size_t{7}, std::size_t{300}, FETCH_SIZE}) {
+                SCOPED_TRACE("fetch size " + std::to_string(fetchSize));
+                EXPECT_EQ(readAsTheRun(name, fetchSize), byteByByte);
+                const Findings found = findingsOf(name, fetchSize);
+                EXPECT_EQ(found.irregular, expected.irregular);
+                EXPECT_EQ(found.unfinished, expected.unfinished);
+                EXPECT_EQ(found.nonNumbers, expected.nonNumbers);
+                EXPECT_EQ(found.firstAt.line, expected.firstAt.line);
+                EXPECT_EQ(found.firstAt.field, expected.firstAt.field);
+                EXPECT_EQ(found.firstShown, expected.firstShown);
+                EXPECT_EQ(bitsOf(found.firstValue), bitsOf(expected.firstValue));
+                EXPECT_EQ(found.channelLines, expected.channelLines);
+            }
+        }
+    }
+}
+
 // A text is regular when every line holds as many fields as line 1, and
 // that is 1 or a multiple of 3. Lines of a remembered shape, which the memo
 // serves, count as any other line.

@@ -53,6 +53,44 @@ FieldReader::scanRecord(std::span<const unsigned char> window) {
     return {{leadingEnd, firstEnd, secondEnd}, leadingAtHand, firstBegin, firstInPlace};
 }
 
+#if SAMPLECONV_AVX2_KERNELS
+// The masks are looked at only where every byte that the classification
+// and a number read at once from a text among the classified bytes load is
+// at hand.
+static_assert(CLASSIFIED_SIZE + 1 + number_value_detail::DECIMAL_AT_ONCE_READS <=
+              2 * CLASSIFIED_SIZE);
+
+namespace {
+
+// A channel's value read at once where its text stands among `bytes`.
+[[gnu::always_inline]] inline bool valueAtOnce(const unsigned char* bytes,
+                                               const FieldInMasks& field, float& value) {
+    const char* const text =
+        static_cast<const char*>(static_cast<const void*>(bytes)) + field.begin;
+    return field.floating && floatingValueAtOnce(text, text + field.length, value);
+}
+
+} // namespace
+
+// The whole step in one function, everything it calls built into it, so
+// that the bit scans and the numbers are built for the processor too.
+[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] bool
+FieldReader::readAtOnceAvx2(const unsigned char* bytes, Channels& channels) {
+    std::array<FieldInMasks, 3> found;
+    bool lastPutBack = false;
+    const std::size_t taken = fieldsInMasks(bytes, classifyAvx2(bytes), found, lastPutBack);
+    float first = 0;
+    float second = 0;
+    if (taken == 0 || !valueAtOnce(bytes, found[1], first) || !valueAtOnce(bytes, found[2], second))
+        return false;
+    input_->advance(taken);
+    if (lastPutBack) input_->putBackTaken();
+    layout_.addRecord({found[0].end, found[1].end, found[2].end});
+    channels = {first, second};
+    return true;
+}
+#endif
+
 FieldReader::Channels FieldReader::readChannelsByFields() {
     if (input_ == nullptr) return {};
     const std::span<const unsigned char> window = input_->window();
@@ -61,6 +99,21 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
         takeServed(*shape);
         return channels;
     }
+    // A record that the plain memo does not look at is learned by neither,
+    // so its texts are needed only where its channels are not read at once
+    // where they stand.
+    const bool learning = shapes_.looksAt(window.size());
+#if SAMPLECONV_AVX2_KERNELS
+    // With the SSE2 kernel, the same step measured slower than storing the
+    // texts and reading them there.
+    if (MASKS_FIT_A_REGISTER && avx2_ && !learning && window.size() >= 2 * CLASSIFIED_SIZE &&
+        atOnceTried_.shouldTry()) {
+        Channels channels;
+        const bool read = readAtOnceAvx2(window.data(), channels);
+        atOnceTried_.note(read);
+        if (read) return channels;
+    }
+#endif
     const ScannedRecord scanned = scanRecord(window);
     const FieldLayout::RecordEnds ends = scanned.ends;
     layout_.addRecord(ends);
@@ -73,7 +126,8 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     const Channels channels{first.value, second.value};
     // Bytes read through the input may have come in a new fetch, so only a
     // record read wholly among the bytes at hand can be remembered.
-    if (scanned.leadingAtHand && scanned.firstBegin != nullptr && textBegin_ != nullptr) {
+    if (learning && scanned.leadingAtHand && scanned.firstBegin != nullptr &&
+        textBegin_ != nullptr) {
         const unsigned char* const start = window.data();
         const std::span<const unsigned char> record(start, input_->window().data());
         const LearnedChannel learnedFirst{static_cast<std::size_t>(scanned.firstBegin - start),
@@ -82,7 +136,7 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
                                            &secondField_, channels.second};
         // A record of exponent forms is no shape of plain decimals; one that
         // the plain memo passes over, the other passes over too.
-        if (shapes_.learn(record, window.size(), learnedFirst, learnedSecond, layout_, ends) ==
+        if (shapes_.learnNow(record, learnedFirst, learnedSecond, layout_, ends) ==
             Learning::REFUSED)
             exponentShapes_.learn(record, window.size(), learnedFirst, learnedSecond, layout_,
                                   ends);

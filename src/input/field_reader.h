@@ -81,6 +81,15 @@ class FieldReader {
     // Scans the three fields of the record that `window`, the bytes at hand,
     // begins: the channels' texts into field_ and secondField_.
     ScannedRecord scanRecord(std::span<const unsigned char> window);
+#if SAMPLECONV_AVX2_KERNELS
+    // Reads the record that `bytes` begins in one step, where its fields lie
+    // within the CLASSIFIED_SIZE bytes from there on and both channels are
+    // floating texts that a number read at once takes in whole where they
+    // stand: takes it from the input, counts it in lines and gives its
+    // channels, without storing their texts. False, with nothing taken, for
+    // any other record. With the AVX2 kernel.
+    bool readAtOnceAvx2(const unsigned char* bytes, Channels& channels);
+#endif
     // The record's fields in the masks of the CLASSIFIED_SIZE bytes from
     // `bytes` on, as fieldsInMasks() finds them, by the kernel this
     // processor runs best.
@@ -116,16 +125,15 @@ class FieldReader {
     // The shapes of exponent forms, tried for the records that no plain
     // shape serves.
     ExponentShapes exponentShapes_;
-    // Whether a record is worth finding in the masks. Each record the masks
-    // leave to the scanner (a quoted field, a D exponent, one longer than
-    // the classified bytes) costs a classification for nothing; once such
-    // records outweigh the others by a few, only one in a stride is tried
-    // until the records found there win back the lead.
-    class MaskTries {
+    // Whether a quick way to read a record is worth trying, where each record
+    // it fails costs its try for nothing: once such records outweigh the
+    // others by a few, only one in a stride is tried until the records it
+    // reads win back the lead.
+    class QuickTries {
       public:
         bool shouldTry() { return balance_ < BALANCE_BEFORE_STRIDE || ++strided_ % STRIDE == 0; }
-        void note(bool found) {
-            if (found) {
+        void note(bool read) {
+            if (read) {
                 balance_ -= balance_ != 0 ? 1 : 0;
             } else if (balance_ < BALANCE_BEFORE_STRIDE) {
                 ++balance_;
@@ -135,11 +143,16 @@ class FieldReader {
       private:
         static constexpr unsigned BALANCE_BEFORE_STRIDE = 8;
         static constexpr unsigned STRIDE = 16;
-        // Records left to the scanner less those found, from 0 up.
+        // Records failed less those read, from 0 up.
         unsigned balance_ = 0;
         unsigned strided_ = 0;
     };
-    MaskTries masksTried_;
+    // Finding a record's fields in the masks fails at a quoted field, a D
+    // exponent, a record longer than the classified bytes; reading its
+    // channels at once where they stand fails there too, and at an integer
+    // or hexadecimal channel and a number of many digits.
+    QuickTries masksTried_;
+    QuickTries atOnceTried_;
     // Asked once: the processor does not change under the run.
     const bool avx2_ = runsAvx2Kernels();
 };

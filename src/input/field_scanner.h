@@ -355,6 +355,9 @@ inline ByteClassMasks classifySse2(const unsigned char* bytes) {
     using namespace field_scanner_detail;
     using namespace byte_block_detail;
     ByteClassMasks masks;
+    // Unrolled, so that each step's masks move to their places by shifts of
+    // known width.
+#pragma GCC unroll 2
     for (std::size_t at = 0; at < CLASSIFIED_SIZE; at += 2 * BLOCK_SIZE) {
         const __m256i blocks = loadTwo(bytes + at);
         masks.blanks |= std::uint64_t{maskOfTwo(anyOfTwo<BLANK_BYTES>(blocks))} << at;

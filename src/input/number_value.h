@@ -79,7 +79,8 @@ inline bool isPlainRun(const DigitRun<char>& run, const char* end) {
 // left in `close`, settles the single: a single needs the nearest double
 // only near a midpoint between two singles. Never for double. (An
 // out-parameter, since an optional goes through memory on every field.)
-template <typename Target> bool settlingGuess(std::uint64_t mantissa, int scale, double& close) {
+template <typename Target>
+[[gnu::always_inline]] inline bool settlingGuess(std::uint64_t mantissa, int scale, double& close) {
     if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
         if (-CLOSE_EXPONENT_MAX <= scale && scale <= CLOSE_EXPONENT_MAX) {
             close = closeDouble(mantissa, scale);
@@ -257,29 +258,40 @@ inline bool beginsDecimal(const char* p, const char* end) {
     return p != end && (isDecimalDigit(*p) || *p == '.') && !beginsHexadecimal(p, end);
 }
 
+// A decimal text from its sign on, its number read at once after the sign.
+struct SignedAtOnce {
+    const char* digits = nullptr; // after the sign
+    DecimalAtOnce atOnce{};
+    bool negative = false;
+};
+
+[[gnu::always_inline]] inline SignedAtOnce readSignedAtOnce(const char* text) {
+    // Samples take either sign at random; a branch on it would often be
+    // mispredicted.
+    const bool negative = isMinus(*text);
+    const char* const p = text + static_cast<int>(isSign(*text));
+    return {p, readDecimalAtOnce(p), negative};
+}
+
 } // namespace number_value_detail
 
 // The floating form of the text, correctly rounded to double. For a Target
 // of float, a double that rounds to the same single as that one, which is
 // often had sooner.
 template <typename Target = double> Reading<double> decimalReading(const FieldText& field) {
-    // The zero byte after the text stops every test here.
-    const char* const text = field.text;
+    // The zero byte after the text stops every test here. At most a sign
+    // stands before the digits, so the text's buffer holds the bytes that a
+    // number read at once loads.
+    static_assert(FIELD_MAX >= 1 + number_value_detail::DECIMAL_AT_ONCE_READS);
     const char* const end = storedTextEnd(field);
-    // Samples take either sign at random; a branch on it would often be
-    // mispredicted.
-    const bool negative = isMinus(*text);
-    const char* const p = text + static_cast<int>(isSign(*text));
-    // At most a sign stands before `p`, so the text's buffer holds the
-    // bytes that a number read at once loads.
-    static_assert(FIELD_MAX >= number_value_detail::DECIMAL_AT_ONCE_READS);
-    const number_value_detail::DecimalAtOnce atOnce = number_value_detail::readDecimalAtOnce(p);
-    const char* const numberEnd = p + atOnce.length;
-    if (atOnce.length != 0 && numberEnd <= end)
-        return {number_value_detail::decimalOf<Target>(p, numberEnd, atOnce.mantissa, atOnce.scale,
-                                                       true, negative),
+    const number_value_detail::SignedAtOnce read =
+        number_value_detail::readSignedAtOnce(field.text);
+    const char* const numberEnd = read.digits + read.atOnce.length;
+    if (read.atOnce.length != 0 && numberEnd <= end)
+        return {number_value_detail::decimalOf<Target>(read.digits, numberEnd, read.atOnce.mantissa,
+                                                       read.atOnce.scale, true, read.negative),
                 numberEnd == end};
-    return number_value_detail::decimalByDigits<Target>(field, p, negative);
+    return number_value_detail::decimalByDigits<Target>(field, read.digits, read.negative);
 }
 
 // The value, as decimalReading<Target>() gives it, of the decimal text from
@@ -322,6 +334,22 @@ template <typename Target>
     if (!field.isFloating && (field.length <= 18 || field.text[0] == '&'))
         return inTarget(integerReading(field));
     return inTarget(decimalReading<Target>(field));
+}
+
+// The value numberReading() gives a floating text, read where it stands
+// from `text` to `end`, when the number read at once takes the whole text:
+// the texts of almost every sample. False for any other text, which is to
+// be stored and read in full. The byte at `end` must be one that continues
+// no number (a blank, a comma, a line end), and the bytes that a number
+// read at once loads from after the sign are loaded, whatever the text.
+template <typename Target>
+[[gnu::always_inline]] inline bool floatingValueAtOnce(const char* text, const char* end,
+                                                       Target& value) {
+    const number_value_detail::SignedAtOnce read = number_value_detail::readSignedAtOnce(text);
+    if (read.atOnce.length == 0 || read.digits + read.atOnce.length != end) return false;
+    value = static_cast<Target>(number_value_detail::decimalOf<Target>(
+        read.digits, end, read.atOnce.mantissa, read.atOnce.scale, true, read.negative));
+    return true;
 }
 
 template <typename Target> Target numberValue(const FieldText& field) {

@@ -188,16 +188,23 @@ template <typename CHANNELS> class RecordShapesOf {
     // `layout` counted them.
     Learning learn(std::span<const unsigned char> record, std::size_t atHand,
                    const LearnedChannel& first, const LearnedChannel& second,
-                   const FieldLayout& layout, FieldLayout::RecordEnds ends);
+                   const FieldLayout& layout, FieldLayout::RecordEnds ends) {
+        return looksAt(atHand) ? learnNow(record, first, second, layout, ends)
+                               : Learning::PASSED_OVER;
+    }
+    // The two steps of learn(), for a reader that reads a record otherwise
+    // when no memo looks at it: whether the memo looks at the record it is
+    // offered next, counted as passed over when it does not; and the look.
+    bool looksAt(std::size_t atHand);
+    Learning learnNow(std::span<const unsigned char> record, const LearnedChannel& first,
+                      const LearnedChannel& second, const FieldLayout& layout,
+                      FieldLayout::RecordEnds ends);
     // Whether the last match() served its record, and the lines of the
     // record it served last.
     bool servedLast() const { return misses_ == 0; }
     const FieldLayout::RecordLines& servedLines() const { return slots_[lastSlot_].shape.lines(); }
 
   private:
-    Learning learnNow(std::span<const unsigned char> record, const LearnedChannel& first,
-                      const LearnedChannel& second, const FieldLayout& layout,
-                      FieldLayout::RecordEnds ends);
     static constexpr unsigned SLOT_BITS = 6;
     // Bytes a key is taken from; a record has at least these at hand when
     // a shape can fit it.
@@ -268,18 +275,11 @@ inline std::size_t RecordShapesOf<CHANNELS>::slotOf(const unsigned char* bytes) 
     return static_cast<std::size_t>((key * GOLDEN) >> (8 * sizeof(Mask) - SLOT_BITS));
 }
 
-template <typename CHANNELS>
-inline Learning
-RecordShapesOf<CHANNELS>::learn(std::span<const unsigned char> record, std::size_t atHand,
-                                const LearnedChannel& first, const LearnedChannel& second,
-                                const FieldLayout& layout, FieldLayout::RecordEnds ends) {
+template <typename CHANNELS> inline bool RecordShapesOf<CHANNELS>::looksAt(std::size_t atHand) {
     // A record too near the end of the bytes at hand for any shape to be
     // tried was most likely missed for that alone, once shapes are known.
-    if (atHand < Shape::MAX_LENGTH + BLOCK_SIZE && misses_ < MISSES_BEFORE_PAUSE)
-        return Learning::PASSED_OVER;
-    if (failures_ == FAILURES_BEFORE_STRIDE && ++strided_ % LEARN_STRIDE != 0)
-        return Learning::PASSED_OVER;
-    return learnNow(record, first, second, layout, ends);
+    if (atHand < Shape::MAX_LENGTH + BLOCK_SIZE && misses_ < MISSES_BEFORE_PAUSE) return false;
+    return failures_ != FAILURES_BEFORE_STRIDE || ++strided_ % LEARN_STRIDE == 0;
 }
 
 template <typename CHANNELS>
