@@ -92,13 +92,21 @@ std::optional<ExponentChannels> ExponentChannels::of(const LearnedChannel& first
     return channels;
 }
 
+namespace {
+
+// A channel's value from where its parts stand in the record's bytes; both
+// channels' steps are built into the record's, so that neither is a call.
+[[gnu::always_inline]] inline float valueOfPlace(const char* bytes,
+                                                 const ExponentChannels::Place& place) {
+    return static_cast<float>(
+        decimalOfParts<float>(bytes + place.begin, bytes + place.end, place.parts, place.negative));
+}
+
+} // namespace
+
 channel_values::ChannelValues ExponentChannels::values(const unsigned char* record) const {
     const char* const bytes = static_cast<const char*>(static_cast<const void*>(record));
-    const auto valueOf = [bytes](const Place& place) {
-        return static_cast<float>(decimalOfParts<float>(bytes + place.begin, bytes + place.end,
-                                                        place.parts, place.negative));
-    };
-    return {valueOf(places[0]), valueOf(places[1])};
+    return {valueOfPlace(bytes, places[0]), valueOfPlace(bytes, places[1])};
 }
 
 template <typename CHANNELS>
