@@ -51,7 +51,7 @@ std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> scannedBytes(std:
 // Each kernel this processor runs, SSE2 and AVX2 where built in and at hand,
 // against the byte-by-byte statement.
 TEST(FieldScanner, ClassifiesAsTheClassTable) {
-    const auto expectSame = [](const ByteClassMasks& wide, const ByteClassMasks& plain) {
+    const auto sameMasks = [](const ByteClassMasks& wide, const ByteClassMasks& plain) {
         return wide.blanks == plain.blanks && wide.fieldEnds == plain.fieldEnds &&
                wide.floating == plain.floating && wide.leaving == plain.leaving;
     };
@@ -59,10 +59,10 @@ TEST(FieldScanner, ClassifiesAsTheClassTable) {
     for (int round = 0; round < 100000; ++round) {
         const auto bytes = scannedBytes(random);
         const ByteClassMasks plain = classifyScalar(bytes.data());
-        ASSERT_TRUE(expectSame(classify(bytes.data()), plain)) << round;
+        ASSERT_TRUE(sameMasks(classify(bytes.data()), plain)) << round;
 #if SAMPLECONV_AVX2_KERNELS
         if (runsAvx2Kernels()) {
-            ASSERT_TRUE(expectSame(classifyAvx2(bytes.data()), plain)) << round;
+            ASSERT_TRUE(sameMasks(classifyAvx2(bytes.data()), plain)) << round;
         }
 #endif
     }

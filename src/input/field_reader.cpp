@@ -6,6 +6,26 @@
 
 #include <array>
 
+namespace {
+
+// The masks are looked at only where a mask fits one register and every
+// byte that a classification, the texts' stores and a number read at once
+// from a text among the classified bytes load is at hand.
+constexpr std::size_t AT_HAND_FOR_MASKS = 2 * CLASSIFIED_SIZE;
+static_assert(CLASSIFIED_SIZE + 1 + number_value_detail::DECIMAL_AT_ONCE_READS <=
+              AT_HAND_FOR_MASKS);
+
+bool masksFit(std::span<const unsigned char> window) {
+    return MASKS_FIT_A_REGISTER && window.size() >= AT_HAND_FOR_MASKS;
+}
+
+// How the three fields found in the masks ended.
+FieldLayout::RecordEnds endsOf(const std::array<FieldInMasks, 3>& found) {
+    return {found[0].end, found[1].end, found[2].end};
+}
+
+} // namespace
+
 inline std::size_t FieldReader::fieldsAt(const unsigned char* bytes,
                                          std::array<FieldInMasks, 3>& found,
                                          bool& lastPutBack) const {
@@ -18,9 +38,9 @@ inline std::size_t FieldReader::fieldsAt(const unsigned char* bytes,
 // Inlined into the record step, so that its results stay in registers.
 [[gnu::always_inline]] inline FieldReader::ScannedRecord
 FieldReader::scanRecord(std::span<const unsigned char> window) {
-    // Where every byte a classification and the texts' stores load is at
-    // hand, the fields are found in the masks of one classification.
-    if (MASKS_FIT_A_REGISTER && window.size() >= 2 * CLASSIFIED_SIZE && masksTried_.shouldTry()) {
+    // Where the masks fit, the fields are found in those of one
+    // classification.
+    if (masksFit(window) && masksTried_.shouldTry()) {
         const unsigned char* const bytes = window.data();
         std::array<FieldInMasks, 3> found;
         bool lastPutBack = false;
@@ -29,11 +49,10 @@ FieldReader::scanRecord(std::span<const unsigned char> window) {
         if (taken != 0) {
             storeFieldInMasks(bytes, found[1], field_);
             storeFieldInMasks(bytes, found[2], secondField_);
-            input_->advance(taken);
-            if (lastPutBack) input_->putBackTaken();
+            takeFromInput(taken, lastPutBack);
             textBegin_ = bytes + found[2].begin;
             const unsigned char* const firstBegin = bytes + found[1].begin;
-            return {{found[0].end, found[1].end, found[2].end}, true, firstBegin, firstBegin};
+            return {endsOf(found), true, firstBegin, firstBegin};
         }
     }
     const FieldEnd leadingEnd = scanNext<FieldUse::SKIPPED>(field_);
@@ -54,12 +73,6 @@ FieldReader::scanRecord(std::span<const unsigned char> window) {
 }
 
 #if SAMPLECONV_AVX2_KERNELS
-// The masks are looked at only where every byte that the classification
-// and a number read at once from a text among the classified bytes load is
-// at hand.
-static_assert(CLASSIFIED_SIZE + 1 + number_value_detail::DECIMAL_AT_ONCE_READS <=
-              2 * CLASSIFIED_SIZE);
-
 namespace {
 
 // A channel's value read at once where its text stands among `bytes`.
@@ -83,9 +96,8 @@ FieldReader::readAtOnceAvx2(const unsigned char* bytes, Channels& channels) {
     float second = 0;
     if (taken == 0 || !valueAtOnce(bytes, found[1], first) || !valueAtOnce(bytes, found[2], second))
         return false;
-    input_->advance(taken);
-    if (lastPutBack) input_->putBackTaken();
-    layout_.addRecord({found[0].end, found[1].end, found[2].end});
+    takeFromInput(taken, lastPutBack);
+    layout_.addRecord(endsOf(found));
     channels = {first, second};
     return true;
 }
@@ -106,8 +118,7 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
 #if SAMPLECONV_AVX2_KERNELS
     // With the SSE2 kernel, the same step measured slower than storing the
     // texts and reading them there.
-    if (MASKS_FIT_A_REGISTER && avx2_ && !learning && window.size() >= 2 * CLASSIFIED_SIZE &&
-        atOnceTried_.shouldTry()) {
+    if (avx2_ && !learning && masksFit(window) && atOnceTried_.shouldTry()) {
         Channels channels;
         const bool read = readAtOnceAvx2(window.data(), channels);
         atOnceTried_.note(read);
@@ -179,8 +190,7 @@ FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) 
     BytesInPlace delivered(input_->window());
     FieldEnd end = scanField<USE>(delivered, field);
     if (end != FieldEnd::RAN_OUT) {
-        input_->advance(delivered.taken());
-        if (delivered.lastPutBack()) input_->putBackTaken();
+        takeFromInput(delivered.taken(), delivered.lastPutBack());
         textBegin_ = delivered.textBegin();
     } else {
         beforeFetching();

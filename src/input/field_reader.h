@@ -96,6 +96,12 @@ class FieldReader {
     [[gnu::always_inline]] std::size_t fieldsAt(const unsigned char* bytes,
                                                 std::array<FieldInMasks, 3>& found,
                                                 bool& lastPutBack) const;
+    // Takes `taken` bytes from the input, the last of them put back when
+    // `lastPutBack` says so.
+    void takeFromInput(std::size_t taken, bool lastPutBack) {
+        input_->advance(taken);
+        if (lastPutBack) input_->putBackTaken();
+    }
     // Takes the record that `shape` has just served from the input, and
     // counts it in lines as the record the memo learned.
     template <typename Shape> void takeServed(const Shape& shape) {
