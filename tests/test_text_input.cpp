@@ -184,14 +184,17 @@ TEST(TextInput, KeepsTheFileOffsetOfTheFirstZeroByte) {
         for (std::size_t fetchSize = 1; fetchSize <= FETCH_SIZE;
              fetchSize = fetchSize < 17 ? fetchSize + 1 : FETCH_SIZE) {
             SCOPED_TRACE(std::string(c.label) + ", fetch size " + std::to_string(fetchSize));
-            TextInput input(fetchSize);
-            ASSERT_TRUE(input.open(name));
-            while (input.readByte() != INPUT_END) {
+            for (const bool topUps : {false, true}) {
+                TextInput input(fetchSize);
+                ASSERT_TRUE(input.open(name));
+                do {
+                    if (topUps) input.topUp(TOP_UP_MAX);
+                } while (input.readByte() != INPUT_END);
+                EXPECT_TRUE(input.atEnd());
+                EXPECT_EQ(input.readError(), 0);
+                EXPECT_EQ(input.zeroByteOffset(), c.offset);
+                EXPECT_EQ(input.beginsAsUtf16(), c.utf16);
             }
-            EXPECT_TRUE(input.atEnd());
-            EXPECT_EQ(input.readError(), 0);
-            EXPECT_EQ(input.zeroByteOffset(), c.offset);
-            EXPECT_EQ(input.beginsAsUtf16(), c.utf16);
             if (fetchSize == FETCH_SIZE) break;
         }
     }
@@ -220,6 +223,62 @@ TEST(TextInput, FetchBoundariesNeverChangeTheResult) {
     for (std::size_t fetchSize : {1, 2, 3, 7, 100, 4099}) {
         SCOPED_TRACE("fetch " + std::to_string(fetchSize));
         EXPECT_EQ(traceFile(name, fetchSize), reference);
+    }
+}
+
+// Topping the bytes at hand up before any read, by any amount, and giving
+// bytes back on the way, delivers the same bytes and the same ends as
+// plain reads; with full fetches, the bytes at hand then reach as far as
+// asked where the data goes on.
+TEST(TextInput, TopUpsDeliverWhatReadsDeliver) {
+    std::string randomFile;
+    std::minstd_rand random(11);
+    const char pieces[] = {'a', '\r', '\n', '5'};
+    while (randomFile.size() < 3 * FETCH_SIZE + 5)
+        randomFile.push_back(pieces[random() % 4]);
+    std::vector<TextCase> cases(std::begin(textCases), std::end(textCases));
+    cases.push_back({"CR, LF and text over several fetches", randomFile, ""});
+    cases.push_back({"a CR held at the end of a fetch",
+                     std::string(FETCH_SIZE - 1, 'a') + "\r\n" + std::string(FETCH_SIZE, 'b'), ""});
+
+    ScratchDir dir;
+    for (const TextCase& c : cases) {
+        const std::string name = dir.write("take.txt", c.file);
+        for (std::size_t fetchSize :
+             {std::size_t{1}, std::size_t{7}, std::size_t{300}, FETCH_SIZE}) {
+            SCOPED_TRACE(std::string(c.label) + ", fetch " + std::to_string(fetchSize));
+            const Trace plain = traceFile(name, fetchSize);
+            TextInput input(fetchSize);
+            ASSERT_TRUE(input.open(name));
+            Trace topped;
+            topped.endAfter.push_back(input.atEnd());
+            for (;;) {
+                const std::size_t wanted = 1 + random() % TOP_UP_MAX;
+                input.topUp(wanted);
+                const std::size_t left = plain.bytes.size() - topped.bytes.size();
+                if (fetchSize == FETCH_SIZE) {
+                    EXPECT_GE(input.window().size(), std::min(wanted, left));
+                }
+                const int byte = input.readByte();
+                if (byte == INPUT_END) break;
+                if (random() % 5 == 0) {
+                    // Given back with the room filled, topped up behind,
+                    // the room still full, read again.
+                    ASSERT_TRUE(input.putBack(byte));
+                    for (std::size_t i = 1; i < PUTBACK_CAPACITY; ++i)
+                        ASSERT_TRUE(input.putBack('x'));
+                    input.topUp(1 + random() % TOP_UP_MAX);
+                    EXPECT_FALSE(input.putBack('y'));
+                    for (std::size_t i = 1; i < PUTBACK_CAPACITY; ++i)
+                        ASSERT_EQ(input.readByte(), 'x');
+                    ASSERT_EQ(input.readByte(), byte);
+                }
+                topped.bytes.push_back(static_cast<char>(byte));
+                topped.endAfter.push_back(input.atEnd());
+            }
+            EXPECT_EQ(input.readError(), 0);
+            EXPECT_TRUE(topped == plain);
+        }
     }
 }
 

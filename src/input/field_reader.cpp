@@ -8,15 +8,15 @@
 
 namespace {
 
-// The masks are looked at only where a mask fits one register and every
-// byte that a classification, the texts' stores and a number read at once
-// from a text among the classified bytes load is at hand.
-constexpr std::size_t AT_HAND_FOR_MASKS = 2 * CLASSIFIED_SIZE;
+// Every byte that a classification, the texts' stores and a number read at
+// once from a text among the classified bytes load is at hand where the
+// masks are looked at.
 static_assert(CLASSIFIED_SIZE + 1 + number_value_detail::DECIMAL_AT_ONCE_READS <=
-              AT_HAND_FOR_MASKS);
+              FieldReader::AT_HAND_FOR_MASKS);
 
+// The masks are looked at only where a mask fits one register.
 bool masksFit(std::span<const unsigned char> window) {
-    return MASKS_FIT_A_REGISTER && window.size() >= AT_HAND_FOR_MASKS;
+    return MASKS_FIT_A_REGISTER && window.size() >= FieldReader::AT_HAND_FOR_MASKS;
 }
 
 // How the three fields found in the masks ended.

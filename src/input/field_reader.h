@@ -10,6 +10,7 @@
 #include "input/text_input.h"
 #include "platform/vector_units.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -23,6 +24,10 @@ class FieldReader {
     // One whole record as the run needs it: the leading field read past,
     // then both channels in single precision.
     Channels readChannels();
+
+    // The bytes at hand from a record's start on that its masks are looked
+    // at with.
+    static constexpr std::size_t AT_HAND_FOR_MASKS = 2 * CLASSIFIED_SIZE;
 
     // How the fields read so far stand in lines.
     const FieldLayout& layout() const { return layout_; }
@@ -64,6 +69,14 @@ class FieldReader {
     void showInPlace(FieldText& field, const unsigned char* begin) const;
 
   private:
+    // The bytes kept at hand from a record's start on, where the data goes
+    // on: all that any quick step for a record looks at, so that the records
+    // near the end of a fetch are read as quickly as the others.
+    static constexpr std::size_t AT_HAND_WANTED =
+        std::max({AT_HAND_FOR_MASKS, RecordShapes::AT_HAND_FOR_ANY_SHAPE,
+                  ExponentShapes::AT_HAND_FOR_ANY_SHAPE});
+    static_assert(AT_HAND_WANTED <= TOP_UP_MAX);
+
     // A record that no plain shape serves: one of a remembered exponent
     // shape, or read field by field, its shape remembered when it can be.
     Channels readChannelsByFields();
@@ -174,6 +187,7 @@ extern template FieldEnd FieldReader::scanNext<FieldUse::SKIPPED>(FieldText&,
 // caller's loop.
 inline FieldReader::Channels FieldReader::readChannels() {
     if (input_ != nullptr) {
+        input_->topUp(AT_HAND_WANTED);
         Channels channels;
         if (const RecordShape* shape = shapes_.match(input_->window(), channels)) {
             takeServed(*shape);

@@ -180,6 +180,9 @@ using RecordShape = RecordShapeOf<PlainDecimalChannels>;
 template <typename CHANNELS> class RecordShapesOf {
   public:
     using Shape = RecordShapeOf<CHANNELS>;
+    // The bytes at hand from a record's start on that let every shape be
+    // tried on it: the longest shape and a block past it.
+    static constexpr std::size_t AT_HAND_FOR_ANY_SHAPE = Shape::MAX_LENGTH + BLOCK_SIZE;
     // The shape of the record at the start of `bytes`, with its channels in
     // `values`, or nullptr when none fits.
     const Shape* match(std::span<const unsigned char> bytes, channel_values::ChannelValues& values);
@@ -278,7 +281,7 @@ inline std::size_t RecordShapesOf<CHANNELS>::slotOf(const unsigned char* bytes) 
 template <typename CHANNELS> inline bool RecordShapesOf<CHANNELS>::looksAt(std::size_t atHand) {
     // A record too near the end of the bytes at hand for any shape to be
     // tried was most likely missed for that alone, once shapes are known.
-    if (atHand < Shape::MAX_LENGTH + BLOCK_SIZE && misses_ < MISSES_BEFORE_PAUSE) return false;
+    if (atHand < AT_HAND_FOR_ANY_SHAPE && misses_ < MISSES_BEFORE_PAUSE) return false;
     return failures_ != FAILURES_BEFORE_STRIDE || ++strided_ % LEARN_STRIDE == 0;
 }
 

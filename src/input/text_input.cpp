@@ -107,6 +107,41 @@ int TextInput::readSlow() {
 }
 
 bool TextInput::fetch() {
+    int error = deferredError_;
+    const std::ptrdiff_t got = error != 0 ? -1 : readPiece(error);
+    deferredError_ = 0;
+    return deliver(got, error);
+}
+
+std::ptrdiff_t TextInput::readPiece(int& error) {
+    return file_.read(raw_ + (heldCr_ ? 1 : 0), fetchSize_, error);
+}
+
+void TextInput::topUpSlow() {
+    // Only while the data goes on past the bytes at hand: not once the
+    // length is reached among them or the source has ended.
+    if (!isOpen() || sourceDone_ || readError_ != 0 || deferredError_ != 0 ||
+        lengthReached_ != std::end(buffer_))
+        return;
+    int error = 0;
+    const std::ptrdiff_t got = readPiece(error);
+    if (got < 0) {
+        deferredError_ = error != 0 ? error : EIO;
+        return;
+    }
+    // The bytes at hand, put-back ones among them, go just before the new
+    // piece; the room before them still holds PUTBACK_CAPACITY bytes.
+    const auto carried = static_cast<std::size_t>(delivered_ - next_);
+    const std::ptrdiff_t pending = putBackEnd_ > next_ ? putBackEnd_ - next_ : 0;
+    unsigned char* const carriedAt = fetched() - carried;
+    std::memmove(carriedAt, next_, carried);
+    deliver(got, 0);
+    next_ = carriedAt;
+    putBackEnd_ = pending != 0 ? carriedAt + pending : nullptr;
+    settlePlainEnd();
+}
+
+bool TextInput::deliver(std::ptrdiff_t got, int error) {
     fetchStart_ = fetchEnd_;
     std::size_t count = 0;
     if (heldCr_) {
@@ -115,15 +150,13 @@ bool TextInput::fetch() {
         heldCr_ = false;
     }
     bool dataEnds = true;
-    int error = 0;
-    unsigned char* const fresh = raw_ + count;
-    const std::ptrdiff_t got = file_.read(fresh, fetchSize_, error);
     if (got < 0) {
         readError_ = error != 0 ? error : EIO;
         sourceDone_ = true;
     } else if (got == 0) {
         sourceDone_ = true;
     } else {
+        unsigned char* const fresh = raw_ + count;
         const auto gotCount = static_cast<std::size_t>(got);
         const std::int64_t offset = fetchStart_ + (fresh - raw_);
         if (offset < static_cast<std::int64_t>(sizeof head_)) keepHead(fresh, gotCount, offset);

@@ -15,6 +15,8 @@
 inline constexpr int INPUT_END = -1;
 inline constexpr std::size_t FETCH_SIZE = 8192;
 inline constexpr std::size_t PUTBACK_CAPACITY = 4;
+// The most bytes topUp() keeps at hand.
+inline constexpr std::size_t TOP_UP_MAX = 256;
 
 class TextInput {
   public:
@@ -56,6 +58,14 @@ class TextInput {
     // the ones it used with advance(), exactly as that many reads would.
     std::span<const unsigned char> window() const { return {next_, delivered_}; }
     void advance(std::size_t count) { next_ += count; }
+    // Where fewer than `wanted` bytes (at most TOP_UP_MAX) are at hand and
+    // the data goes on past them, fetches the next piece now, behind them,
+    // so that a scanner finds a whole record in the window. The bytes
+    // delivered stay those that reads deliver; a read that fails here is
+    // answered where the bytes at hand run out, as without the top-up.
+    void topUp(std::size_t wanted) {
+        if (static_cast<std::size_t>(delivered_ - next_) < wanted) topUpSlow();
+    }
     // Puts back the last byte advance() took, exactly as putBack() would.
     // The byte still stands there, so it is not stored again: the next scan
     // loads those bytes at once, and a store just before would stall it.
@@ -87,12 +97,19 @@ class TextInput {
     // a file of `length` bytes, with the cursor at `position`.
     void reset(std::int64_t length, unsigned char* position);
     int readSlow();
+    void topUpSlow();
     bool atEndSlow();
     // Sets plainEnd_ from delivered_, lengthReached_ and readError_.
     void settlePlainEnd();
     // Fetches and translates the next piece of the file; false when no
     // byte could be added.
     bool fetch();
+    // Reads the next piece of the file into raw_, behind a CR held from the
+    // last fetch: the count, or -1 with the error in `error`.
+    std::ptrdiff_t readPiece(int& error);
+    // Delivers the piece that readPiece() gave; false when no byte could be
+    // added.
+    bool deliver(std::ptrdiff_t got, int error);
     // Where, among the delivered bytes of the `rawCount` untranslated bytes
     // now in raw_, the position reaches the length; past every delivered
     // byte if it doesn't.
@@ -126,6 +143,8 @@ class TextInput {
     bool stoppedAtByte_ = false; // a 0x1A or a zero byte ended the data
     bool heldCr_ = false;        // a CR ended the last fetch; its partner is unknown
     int readError_ = 0;
+    // A read that failed in a top-up, answered by the next fetch.
+    int deferredError_ = 0;
     int openError_ = 0;
     std::int64_t zeroAt_ = -1;
     unsigned char head_[2] = {};
@@ -133,11 +152,13 @@ class TextInput {
     // A CR held from the last fetch, then the bytes of this one as read.
     // The kernel copies each fetch here, fastest to a cache-line boundary.
     alignas(64) unsigned char raw_[1 + FETCH_SIZE] = {};
-    // Room for the put-back bytes, then the bytes of this fetch as delivered
-    // (a CR held from the last fetch and FETCH_SIZE more at most), then one
-    // byte that is never delivered: its end marks a length not reached in
-    // this fetch, which no window may reach.
-    unsigned char buffer_[PUTBACK_CAPACITY + 1 + FETCH_SIZE + 1] = {};
-    unsigned char* fetched() { return buffer_ + PUTBACK_CAPACITY; }
-    const unsigned char* fetched() const { return buffer_ + PUTBACK_CAPACITY; }
+    // Room for the put-back bytes and for the bytes a top-up carries over,
+    // then the bytes of this fetch as delivered (a CR held from the last
+    // fetch and FETCH_SIZE more at most), then one byte that is never
+    // delivered: its end marks a length not reached in this fetch, which no
+    // window may reach.
+    unsigned char buffer_[PUTBACK_CAPACITY + TOP_UP_MAX + 1 + FETCH_SIZE + 1] = {};
+    static constexpr std::size_t FETCHED_AT = PUTBACK_CAPACITY + TOP_UP_MAX;
+    unsigned char* fetched() { return buffer_ + FETCHED_AT; }
+    const unsigned char* fetched() const { return buffer_ + FETCHED_AT; }
 };
