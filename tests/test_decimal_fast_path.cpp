@@ -119,12 +119,14 @@ std::string edgyDecimalText(std::mt19937_64& random) {
 }
 
 // Where the number read at once is taken, it is the number that the digit
-// run and the exponent read byte by byte give: the same digits, scale and
-// end. The common forms must be taken.
+// run and the exponent read byte by byte give: the same digits, scale, end
+// and cut digits. The common forms must be taken, and the numbers of more
+// digits than the mantissa holds too.
 TEST(DecimalAtOnce, ReadsAsTheDigitRunAndTheExponentDo) {
     using namespace number_value_detail;
     std::mt19937_64 random(1);
     int taken = 0;
+    int takenCut = 0;
     for (int round = 0; round < 300000; ++round) {
         const std::string text = edgyDecimalText(random);
         const FieldText field = fieldOf(text);
@@ -134,17 +136,19 @@ TEST(DecimalAtOnce, ReadsAsTheDigitRunAndTheExponentDo) {
         ++taken;
         const DigitRun<char> run = readDigitRun(field.text, end);
         ASSERT_GT(run.digits, 0) << text;
-        ASSERT_EQ(run.cutDigits, 0) << text;
+        ASSERT_EQ(atOnce.cut, run.cutDigits != 0) << text;
+        takenCut += atOnce.cut ? 1 : 0;
         const char* numberEnd = run.end;
         int exponent = 0;
         if (numberEnd != end && isLetter(*numberEnd, 'e')) {
             if (const char* after = readExponent(numberEnd + 1, end, exponent)) numberEnd = after;
         }
         ASSERT_EQ(atOnce.mantissa, run.mantissa) << text;
-        ASSERT_EQ(atOnce.scale, exponent - run.fractionDigits) << text;
+        ASSERT_EQ(atOnce.scale, exponent - run.fractionDigits + run.cutDigits) << text;
         ASSERT_EQ(atOnce.length, numberEnd - field.text) << text;
     }
     EXPECT_GT(taken, 100000);
+    EXPECT_GT(takenCut, 1000);
 }
 
 // A floating text read at once where it stands, followed by a byte that ends

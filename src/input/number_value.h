@@ -8,6 +8,7 @@
 #include "input/exact_decimal.h"
 #include "input/field_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -156,12 +157,16 @@ inline constexpr std::ptrdiff_t DECIMAL_AT_ONCE_READS =
 // A decimal number read at once: mantissa * 10^scale, written in `length`
 // bytes; a length of 0 when the text is not of the form that is read so.
 // Its parts are where they stand when every digit is kept (`allKept`).
+// Where it has more significant digits than the mantissa holds, the
+// mantissa keeps the leading ones, as readDigitRun() does, and the rest are
+// `cut`.
 struct DecimalAtOnce {
     std::uint64_t mantissa;
     std::int32_t scale;
     std::int32_t length;
     DecimalParts parts;
     bool allKept;
+    bool cut;
 };
 
 // The mantissa of `wholeCount` digits from `whole` on and `fractionCount`
@@ -188,17 +193,37 @@ mantissaOfDigits(const char* whole, int wholeCount, const char* fraction, int fr
 // The longest exponent read at once.
 inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
 
+// The leading MANTISSA_DIGITS_EXACT significant digits of a number of more,
+// `whole` digits from `p` on and `fraction` after its point, which begins
+// the fraction at `fractionBegin`; `zeros` marks the bytes from `p` on that
+// are '0'.
+[[gnu::always_inline]] inline std::uint64_t
+leadingSignificant(const char* p, int whole, const char* fractionBegin, std::uint64_t zeros) {
+    using digit_run_detail::valueOfRun;
+    const int wholeZeros = std::countr_one(zeros);
+    if (wholeZeros >= whole) {
+        // Only zeros before the point: the significant digits begin after
+        // the zeros that follow it.
+        const int leading = std::countr_one(zeros >> (whole + 1));
+        return valueOfRun(fractionBegin + leading, MANTISSA_DIGITS_EXACT);
+    }
+    const int significantWhole = whole - wholeZeros;
+    if (significantWhole >= MANTISSA_DIGITS_EXACT)
+        return valueOfRun(p + wholeZeros, MANTISSA_DIGITS_EXACT);
+    return mantissaOfDigits(p + wholeZeros, significantWhole, fractionBegin,
+                            MANTISSA_DIGITS_EXACT - significantWhole);
+}
+
 // The decimal number from `p` on as readDigitRun() and readExponent() read
 // it, for the forms samples are written in: it ends within the MASKED bytes
-// from `p`, its digits are at least one and at most MANTISSA_DIGITS_EXACT
-// after the zeros that lead them, so none is cut, and its exponent has at
-// most EXPONENT_DIGITS_AT_ONCE digits. Where the digits, the point and the
+// from `p`, its digits are at least one, and its exponent has at most
+// EXPONENT_DIGITS_AT_ONCE digits. Where the digits, the point and the
 // exponent stand is read from one mask, and the digits are valued in steps
 // of sixteen and eight. The DECIMAL_AT_ONCE_READS bytes from `p` on are
 // loaded, whatever the text.
 [[gnu::always_inline]] inline DecimalAtOnce readDecimalAtOnce(const char* p) {
     using namespace digit_run_detail;
-    constexpr DecimalAtOnce NONE{0, 0, 0, {}, false};
+    constexpr DecimalAtOnce NONE{0, 0, 0, {}, false, false};
     const std::uint64_t digits = digitsAmongMasked(p);
     const int whole = std::countr_one(digits);
     const bool point = p[whole] == '.';
@@ -215,17 +240,25 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
     parts.fraction = static_cast<std::int8_t>(whole + 1);
     parts.fractionCount = static_cast<std::int8_t>(fraction);
     const bool allKept = all <= MANTISSA_DIGITS_EXACT;
+    int cutDigits = 0;
     if (allKept) {
         mantissa = mantissaOfDigits(p, whole, fractionBegin, fraction);
     } else {
-        // Only zeros before the point, and the significant digits after
-        // the zeros that follow it.
+        // The zeros that lead the digits, before the point and after it
+        // where only zeros stand before it, are no significant digits.
         const std::uint64_t zeros = bytesAmongMasked(p, '0');
-        if (!point || std::countr_one(zeros) < whole) return NONE;
-        const int leading = std::countr_one(zeros >> (whole + 1));
-        const int significant = fraction - leading;
-        if (significant > MANTISSA_DIGITS_EXACT) return NONE;
-        mantissa = valueOfRun(fractionBegin + leading, significant);
+        const int wholeZeros = std::min(std::countr_one(zeros), whole);
+        const int leading =
+            wholeZeros == whole && point ? std::countr_one(zeros >> (whole + 1)) : 0;
+        const int significant = all - wholeZeros - std::min(leading, fraction);
+        if (significant <= MANTISSA_DIGITS_EXACT) {
+            // Only zeros before the point: the digits after its zeros.
+            if (wholeZeros < whole) return NONE;
+            mantissa = valueOfRun(fractionBegin + leading, significant);
+        } else {
+            mantissa = leadingSignificant(p, whole, fractionBegin, zeros);
+            cutDigits = significant - MANTISSA_DIGITS_EXACT;
+        }
     }
     int exponent = 0;
     if (isLetter(p[length], 'e')) {
@@ -243,7 +276,7 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
             length = first + count;
         }
     }
-    return {mantissa, exponent - fraction, length, parts, allKept};
+    return {mantissa, exponent - fraction + cutDigits, length, parts, allKept, cutDigits != 0};
 }
 
 // After the sign: "0x" begins the hexadecimal form, any other digit or a
@@ -289,7 +322,8 @@ template <typename Target = double> Reading<double> decimalReading(const FieldTe
     const char* const numberEnd = read.digits + read.atOnce.length;
     if (read.atOnce.length != 0 && numberEnd <= end)
         return {number_value_detail::decimalOf<Target>(read.digits, numberEnd, read.atOnce.mantissa,
-                                                       read.atOnce.scale, true, read.negative),
+                                                       read.atOnce.scale, !read.atOnce.cut,
+                                                       read.negative),
                 numberEnd == end};
     return number_value_detail::decimalByDigits<Target>(field, read.digits, read.negative);
 }
@@ -347,8 +381,9 @@ template <typename Target>
                                                        Target& value) {
     const number_value_detail::SignedAtOnce read = number_value_detail::readSignedAtOnce(text);
     if (read.atOnce.length == 0 || read.digits + read.atOnce.length != end) return false;
-    value = static_cast<Target>(number_value_detail::decimalOf<Target>(
-        read.digits, end, read.atOnce.mantissa, read.atOnce.scale, true, read.negative));
+    value = static_cast<Target>(
+        number_value_detail::decimalOf<Target>(read.digits, end, read.atOnce.mantissa,
+                                               read.atOnce.scale, !read.atOnce.cut, read.negative));
     return true;
 }
 
