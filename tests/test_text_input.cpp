@@ -203,13 +203,18 @@ TEST(TextInput, KeepsTheFileOffsetOfTheFirstZeroByte) {
 INSTANTIATE_TEST_SUITE_P(Sizes, TextInputFetchSize, testing::Values(1, 2, 3, 7, FETCH_SIZE),
                          [](const auto& info) { return "fetch" + std::to_string(info.param); });
 
-TEST(TextInput, FetchBoundariesNeverChangeTheResult) {
-    // Several fetches' worth of CR, LF and text in an irregular pattern.
+// Several fetches' worth of CR, LF and text in an irregular pattern.
+std::string irregularCrLfText(std::minstd_rand& random) {
     std::string file;
-    std::minstd_rand random(7);
     const char pieces[] = {'a', '\r', '\n', '5'};
     while (file.size() < 3 * FETCH_SIZE + 5)
         file.push_back(pieces[random() % 4]);
+    return file;
+}
+
+TEST(TextInput, FetchBoundariesNeverChangeTheResult) {
+    std::minstd_rand random(7);
+    const std::string file = irregularCrLfText(random);
     std::string expected;
     for (std::size_t i = 0; i < file.size(); ++i)
         if (!(file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n'))
@@ -231,11 +236,8 @@ TEST(TextInput, FetchBoundariesNeverChangeTheResult) {
 // plain reads; with full fetches, the bytes at hand then reach as far as
 // asked where the data goes on.
 TEST(TextInput, TopUpsDeliverWhatReadsDeliver) {
-    std::string randomFile;
     std::minstd_rand random(11);
-    const char pieces[] = {'a', '\r', '\n', '5'};
-    while (randomFile.size() < 3 * FETCH_SIZE + 5)
-        randomFile.push_back(pieces[random() % 4]);
+    const std::string randomFile = irregularCrLfText(random);
     std::vector<TextCase> cases(std::begin(textCases), std::end(textCases));
     cases.push_back({"CR, LF and text over several fetches", randomFile, ""});
     cases.push_back({"a CR held at the end of a fetch",
