@@ -401,6 +401,9 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
     unsigned at = 0;       // the first byte the next scan reads
     unsigned lastRead = 0; // the last byte a scan read
     bool putBack = false;
+    // Unrolled, so that the fields found stay in registers for the caller,
+    // which reads them at once, instead of going through memory.
+#pragma GCC unroll 3
     for (FieldInMasks& field : fields) {
         if (at >= SIZE) return 0;
         const unsigned begin = at + static_cast<unsigned>(std::countr_one(masks.blanks >> at));
