@@ -263,6 +263,9 @@ inline std::size_t RecordShapesOf<CHANNELS>::slotOf(const unsigned char* bytes) 
     using Mask = std::conditional_t<KEY_BYTES <= 32, std::uint32_t, std::uint64_t>;
     Mask digits = 0;
     Mask ends = 0;
+    // Unrolled, so that each block's masks move to their places by shifts
+    // of known width.
+#pragma GCC unroll 4
     for (std::size_t at = 0; at < KEY_BYTES; at += BLOCK_SIZE) {
         digits |= Mask{digitMask(bytes + at)} << at;
         ends |= Mask{record_shape_detail::recordEndMask(bytes + at)} << at;
