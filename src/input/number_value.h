@@ -185,8 +185,13 @@ mantissaOfDigits(const char* whole, int wholeCount, const char* fraction, int fr
 // EXPONENT_DIGITS_AT_ONCE of them, with its sign.
 [[gnu::always_inline]] inline int exponentOfDigits(const char* digits, int count, bool negative) {
     int value = 0;
-    for (const char* digit = digits; digit != digits + count; ++digit)
-        value = value * 10 + (*digit - '0');
+    if (count == 2) {
+        // printf's %e writes two digits wherever they suffice.
+        value = (digits[0] - '0') * 10 + (digits[1] - '0');
+    } else {
+        for (const char* digit = digits; digit != digits + count; ++digit)
+            value = value * 10 + (*digit - '0');
+    }
     return negative ? -value : value;
 }
 
