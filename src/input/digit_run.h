@@ -175,17 +175,26 @@ template <typename Byte>
            digitsValue(p + 16, count - 16);
 }
 
+// A mask of the MASKED bytes fits 32 bits, so its bit scans are single
+// instructions in the 32-bit builds too.
+static_assert(MASKED <= 32);
+
 // Bit i set where byte i of the MASKED bytes from `p` on is a digit, or
 // where it is `byte`.
-template <typename Byte> std::uint64_t digitsAmongMasked(const Byte* p) {
+template <typename Byte> std::uint32_t digitsAmongMasked(const Byte* p) {
     const auto* bytes = static_cast<const unsigned char*>(static_cast<const void*>(p));
-    return digitMask(bytes) | std::uint64_t{digitMask(bytes + BLOCK_SIZE)} << BLOCK_SIZE;
+    return digitMask(bytes) | digitMask(bytes + BLOCK_SIZE) << BLOCK_SIZE;
 }
 
-template <typename Byte> std::uint64_t bytesAmongMasked(const Byte* p, unsigned char byte) {
+template <typename Byte> std::uint32_t bytesAmongMasked(const Byte* p, unsigned char byte) {
     const auto* bytes = static_cast<const unsigned char*>(static_cast<const void*>(p));
-    return equalMask(bytes, byte) | std::uint64_t{equalMask(bytes + BLOCK_SIZE, byte)}
-                                        << BLOCK_SIZE;
+    return equalMask(bytes, byte) | equalMask(bytes + BLOCK_SIZE, byte) << BLOCK_SIZE;
+}
+
+// The bits of such a mask from bit `at` on (0 up to MASKED + 1), moved to
+// the bottom; past the mask there are none.
+inline std::uint32_t maskFrom(std::uint32_t mask, int at) {
+    return static_cast<std::uint32_t>(std::uint64_t{mask} >> at);
 }
 
 } // namespace digit_run_detail

@@ -203,13 +203,14 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
 // the fraction at `fractionBegin`; `zeros` marks the bytes from `p` on that
 // are '0'.
 [[gnu::always_inline]] inline std::uint64_t
-leadingSignificant(const char* p, int whole, const char* fractionBegin, std::uint64_t zeros) {
+leadingSignificant(const char* p, int whole, const char* fractionBegin, std::uint32_t zeros) {
+    using digit_run_detail::maskFrom;
     using digit_run_detail::valueOfRun;
     const int wholeZeros = std::countr_one(zeros);
     if (wholeZeros >= whole) {
         // Only zeros before the point: the significant digits begin after
         // the zeros that follow it.
-        const int leading = std::countr_one(zeros >> (whole + 1));
+        const int leading = std::countr_one(maskFrom(zeros, whole + 1));
         return valueOfRun(fractionBegin + leading, MANTISSA_DIGITS_EXACT);
     }
     const int significantWhole = whole - wholeZeros;
@@ -229,10 +230,10 @@ leadingSignificant(const char* p, int whole, const char* fractionBegin, std::uin
 [[gnu::always_inline]] inline DecimalAtOnce readDecimalAtOnce(const char* p) {
     using namespace digit_run_detail;
     constexpr DecimalAtOnce NONE{0, 0, 0, {}, false, false};
-    const std::uint64_t digits = digitsAmongMasked(p);
+    const std::uint32_t digits = digitsAmongMasked(p);
     const int whole = std::countr_one(digits);
     const bool point = p[whole] == '.';
-    const int fraction = point ? std::countr_one(digits >> (whole + 1)) : 0;
+    const int fraction = point ? std::countr_one(maskFrom(digits, whole + 1)) : 0;
     int length = whole + (point ? 1 + fraction : 0);
     const int all = whole + fraction;
     // The byte after the digits must lie within the mask; "0x" begins the
@@ -251,10 +252,10 @@ leadingSignificant(const char* p, int whole, const char* fractionBegin, std::uin
     } else {
         // The zeros that lead the digits, before the point and after it
         // where only zeros stand before it, are no significant digits.
-        const std::uint64_t zeros = bytesAmongMasked(p, '0');
+        const std::uint32_t zeros = bytesAmongMasked(p, '0');
         const int wholeZeros = std::min(std::countr_one(zeros), whole);
         const int leading =
-            wholeZeros == whole && point ? std::countr_one(zeros >> (whole + 1)) : 0;
+            wholeZeros == whole && point ? std::countr_one(maskFrom(zeros, whole + 1)) : 0;
         const int significant = all - wholeZeros - std::min(leading, fraction);
         if (significant <= MANTISSA_DIGITS_EXACT) {
             // Only zeros before the point: the digits after its zeros.
@@ -271,7 +272,7 @@ leadingSignificant(const char* p, int whole, const char* fractionBegin, std::uin
         const int first = length + 1 + (isSign(sign) ? 1 : 0);
         // Whether a digit follows is known only within the mask.
         if (first >= MASKED) return NONE;
-        const int count = std::countr_one(digits >> first);
+        const int count = std::countr_one(maskFrom(digits, first));
         if (count > 0) {
             if (count > EXPONENT_DIGITS_AT_ONCE || first + count >= MASKED) return NONE;
             parts.exponent = static_cast<std::int8_t>(first);
