@@ -231,10 +231,10 @@ TEST(TextInput, FetchBoundariesNeverChangeTheResult) {
     }
 }
 
-// Topping the bytes at hand up before any read, by any amount, and giving
-// bytes back on the way, delivers the same bytes and the same ends as
-// plain reads; with full fetches, the bytes at hand then reach as far as
-// asked where the data goes on.
+// Topping the bytes at hand up before any read, by any amount (more than a
+// top-up keeps too), and giving bytes back on the way, delivers the same
+// bytes and the same ends as plain reads; with full fetches, the bytes at
+// hand then reach as far as asked where the data goes on.
 TEST(TextInput, TopUpsDeliverWhatReadsDeliver) {
     std::minstd_rand random(11);
     const std::string randomFile = irregularCrLfText(random);
@@ -255,10 +255,12 @@ TEST(TextInput, TopUpsDeliverWhatReadsDeliver) {
             Trace topped;
             topped.endAfter.push_back(input.atEnd());
             for (;;) {
-                const std::size_t wanted = 1 + random() % TOP_UP_MAX;
+                // Now and then more than a top-up keeps: as many as fit.
+                const std::size_t wanted =
+                    random() % 8 == 0 ? 4 * FETCH_SIZE : 1 + random() % TOP_UP_MAX;
                 input.topUp(wanted);
                 const std::size_t left = plain.bytes.size() - topped.bytes.size();
-                if (fetchSize == FETCH_SIZE) {
+                if (fetchSize == FETCH_SIZE && wanted <= TOP_UP_MAX) {
                     EXPECT_GE(input.window().size(), std::min(wanted, left));
                 }
                 const int byte = input.readByte();

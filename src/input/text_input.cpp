@@ -120,8 +120,10 @@ std::ptrdiff_t TextInput::readPiece(int& error) {
 void TextInput::topUpSlow() {
     // Only while the data goes on past the bytes at hand: not once the
     // length is reached among them or the source has ended.
+    // The bytes at hand must fit the room in front of the fetched ones.
+    const auto carried = static_cast<std::size_t>(delivered_ - next_);
     if (!isOpen() || sourceDone_ || readError_ != 0 || deferredError_ != 0 ||
-        lengthReached_ != std::end(buffer_))
+        lengthReached_ != std::end(buffer_) || carried > TOP_UP_MAX)
         return;
     int error = 0;
     const std::ptrdiff_t got = readPiece(error);
@@ -131,7 +133,6 @@ void TextInput::topUpSlow() {
     }
     // The bytes at hand, put-back ones among them, go just before the new
     // piece; the room before them still holds PUTBACK_CAPACITY bytes.
-    const auto carried = static_cast<std::size_t>(delivered_ - next_);
     const std::ptrdiff_t pending = putBackEnd_ > next_ ? putBackEnd_ - next_ : 0;
     unsigned char* const carriedAt = fetched() - carried;
     std::memmove(carriedAt, next_, carried);

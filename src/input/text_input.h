@@ -58,8 +58,8 @@ class TextInput {
     // the ones it used with advance(), exactly as that many reads would.
     std::span<const unsigned char> window() const { return {next_, delivered_}; }
     void advance(std::size_t count) { next_ += count; }
-    // Where fewer than `wanted` bytes (at most TOP_UP_MAX) are at hand and
-    // the data goes on past them, fetches the next piece now, behind them,
+    // Where fewer than `wanted` bytes are at hand (and at most TOP_UP_MAX)
+    // and the data goes on past them, fetches the next piece now, behind them,
     // so that a scanner finds a whole record in the window. The bytes
     // delivered stay those that reads deliver; a read that fails here is
     // answered where the bytes at hand run out, as without the top-up.
