@@ -198,28 +198,6 @@ mantissaOfDigits(const char* whole, int wholeCount, const char* fraction, int fr
 // The longest exponent read at once.
 inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
 
-// The leading MANTISSA_DIGITS_EXACT significant digits of a number of more,
-// `whole` digits from `p` on and `fraction` after its point, which begins
-// the fraction at `fractionBegin`; `zeros` marks the bytes from `p` on that
-// are '0'.
-[[gnu::always_inline]] inline std::uint64_t
-leadingSignificant(const char* p, int whole, const char* fractionBegin, std::uint32_t zeros) {
-    using digit_run_detail::maskFrom;
-    using digit_run_detail::valueOfRun;
-    const int wholeZeros = std::countr_one(zeros);
-    if (wholeZeros >= whole) {
-        // Only zeros before the point: the significant digits begin after
-        // the zeros that follow it.
-        const int leading = std::countr_one(maskFrom(zeros, whole + 1));
-        return valueOfRun(fractionBegin + leading, MANTISSA_DIGITS_EXACT);
-    }
-    const int significantWhole = whole - wholeZeros;
-    if (significantWhole >= MANTISSA_DIGITS_EXACT)
-        return valueOfRun(p + wholeZeros, MANTISSA_DIGITS_EXACT);
-    return mantissaOfDigits(p + wholeZeros, significantWhole, fractionBegin,
-                            MANTISSA_DIGITS_EXACT - significantWhole);
-}
-
 // The decimal number from `p` on as readDigitRun() and readExponent() read
 // it, for the forms samples are written in: it ends within the MASKED bytes
 // from `p`, its digits are at least one, and its exponent has at most
@@ -257,14 +235,21 @@ leadingSignificant(const char* p, int whole, const char* fractionBegin, std::uin
         const int leading =
             wholeZeros == whole && point ? std::countr_one(maskFrom(zeros, whole + 1)) : 0;
         const int significant = all - wholeZeros - std::min(leading, fraction);
-        if (significant <= MANTISSA_DIGITS_EXACT) {
+        // The leading significant digits that the mantissa keeps.
+        const int kept = std::min(significant, MANTISSA_DIGITS_EXACT);
+        const int significantWhole = whole - wholeZeros;
+        if (significantWhole == 0) {
             // Only zeros before the point: the digits after its zeros.
-            if (wholeZeros < whole) return NONE;
-            mantissa = valueOfRun(fractionBegin + leading, significant);
+            mantissa = valueOfRun(fractionBegin + leading, kept);
+        } else if (significant <= MANTISSA_DIGITS_EXACT) {
+            return NONE;
+        } else if (significantWhole >= MANTISSA_DIGITS_EXACT) {
+            mantissa = valueOfRun(p + wholeZeros, MANTISSA_DIGITS_EXACT);
         } else {
-            mantissa = leadingSignificant(p, whole, fractionBegin, zeros);
-            cutDigits = significant - MANTISSA_DIGITS_EXACT;
+            mantissa = mantissaOfDigits(p + wholeZeros, significantWhole, fractionBegin,
+                                        MANTISSA_DIGITS_EXACT - significantWhole);
         }
+        cutDigits = significant - kept;
     }
     int exponent = 0;
     if (isLetter(p[length], 'e')) {
