@@ -64,9 +64,11 @@ namespace number_value_detail {
 
 // A magnitude of zero or more with its sign, set without a branch: the sign
 // of a sample is a coin toss.
+// A product with 1 or -1 is exact and only sets the sign; it stays in the
+// vector unit, where a 32-bit build would move the bits through memory.
+inline constexpr double SIGNS[2] = {1.0, -1.0};
 inline double withSign(bool negative, double magnitude) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
-                                 (static_cast<std::uint64_t>(negative) << 63));
+    return magnitude * SIGNS[static_cast<int>(negative)];
 }
 
 // The form of almost every sample: after the sign, digits with at most one
