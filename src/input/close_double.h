@@ -46,8 +46,11 @@ inline bool settlesSingle(double close) {
     // the low 29 bits of the significand place a double among the singles;
     // 2^28 is a midpoint. A binade's first single is its first double, and
     // the grid goes on unchanged up to the midpoint below infinity.
-    constexpr std::uint64_t SPAN = std::uint64_t{1} << 29;
-    const std::uint64_t within = std::bit_cast<std::uint64_t>(close) & (SPAN - 1);
-    const std::uint64_t distance = within > SPAN / 2 ? within - SPAN / 2 : SPAN / 2 - within;
+    // They are within the low word, which a 32-bit build handles in one
+    // register.
+    constexpr std::uint32_t SPAN = std::uint32_t{1} << 29;
+    const std::uint32_t within =
+        static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(close)) & (SPAN - 1);
+    const std::uint32_t distance = within > SPAN / 2 ? within - SPAN / 2 : SPAN / 2 - within;
     return distance > SINGLE_MARGIN;
 }
