@@ -182,6 +182,38 @@ TEST(CloseDouble, SettlesASingleOnlyAwayFromItsMidpoints) {
     EXPECT_FALSE(settlesSingle(0x1.ffffffp127));
 }
 
+// An integer becomes the double nearest to it, a tie going to the even
+// neighbour, across the halves of the 64-bit word and up to its top.
+TEST(DoubleOfInteger, RoundsOnceToTheNearestDouble) {
+    struct IntegerCase {
+        std::uint64_t integer;
+        double expected;
+    };
+    constexpr IntegerCase CASES[] = {
+        {0, 0.0},
+        {1, 1.0},
+        {0xFFFFFFFF, 0x1.fffffffep31},
+        {0x100000000, 0x1p32},
+        {0x1FFFFFFFFFFFFF, 0x1.fffffffffffffp52},
+        {0x20000000000001, 0x1p53},               // a tie, to the even below
+        {0x20000000000003, 0x1.0000000000002p53}, // a tie, to the even above
+        {0x20000000000005, 0x1.0000000000002p53}, // a tie, to the even below
+        {0x8000000000000400, 0x1p63},             // a tie at the top bit
+        {0x8000000000000401, 0x1.0000000000001p63},
+        {9999999999999999999u, 1e19}, // nineteen nines
+        {0xFFFFFFFFFFFFFFFF, 0x1p64},
+    };
+    for (const IntegerCase& c : CASES)
+        EXPECT_EQ(doubleOfInteger(c.integer), c.expected) << c.integer;
+    // The low half alone decides where the high half leaves the rounding to
+    // it; the compiler's own conversion is the reference.
+    std::mt19937_64 random(61);
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t integer = random() >> (random() % 64);
+        ASSERT_EQ(doubleOfInteger(integer), static_cast<double>(integer)) << integer;
+    }
+}
+
 // Texts right beside the midpoints between two singles, as a sample's
 // channel is converted, with an exponent and without: its single must be
 // that of the nearest double.

@@ -28,7 +28,7 @@ inline constexpr double INVERSE_POWERS_OF_TEN[CLOSE_EXPONENT_MAX + 1] = {
 // units in its last place, and the nearest double to the number lies within
 // five.
 inline double closeDouble(std::uint64_t digits, int exponent) {
-    const auto value = static_cast<double>(digits);
+    const double value = doubleOfInteger(digits);
     if (exponent < 0) return value * INVERSE_POWERS_OF_TEN[-exponent];
     if (exponent <= EXACT_POWER_MAX) return value * EXACT_POWERS_OF_TEN[exponent];
     return value * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX] *
