@@ -62,11 +62,13 @@ struct DecimalParts {
 
 namespace number_value_detail {
 
+// The factors that set a sign: a product with 1 or -1 is exact and only
+// sets the sign, and it stays in the vector unit, where a 32-bit build would
+// move the bits through memory.
+inline constexpr double SIGNS[2] = {1.0, -1.0};
+
 // A magnitude of zero or more with its sign, set without a branch: the sign
 // of a sample is a coin toss.
-// A product with 1 or -1 is exact and only sets the sign; it stays in the
-// vector unit, where a 32-bit build would move the bits through memory.
-inline constexpr double SIGNS[2] = {1.0, -1.0};
 inline double withSign(bool negative, double magnitude) {
     return magnitude * SIGNS[static_cast<int>(negative)];
 }
