@@ -86,20 +86,30 @@ namespace {
 } // namespace
 
 // The whole step in one function, everything it calls built into it, so
-// that the bit scans and the numbers are built for the processor too.
-[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] bool
-FieldReader::readAtOnceAvx2(const unsigned char* bytes, Channels& channels) {
-    std::array<FieldInMasks, 3> found;
-    bool lastPutBack = false;
-    const std::size_t taken = fieldsInMasks(bytes, classifyAvx2(bytes), found, lastPutBack);
-    float first = 0;
-    float second = 0;
-    if (taken == 0 || !valueAtOnce(bytes, found[1], first) || !valueAtOnce(bytes, found[2], second))
-        return false;
-    takeFromInput(taken, lastPutBack);
-    layout_.addRecord(endsOf(found));
-    channels = {first, second};
-    return true;
+// that the bit scans and the numbers are built for the processor too, and
+// its constants stay in registers from one record to the next.
+[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] std::size_t
+FieldReader::readAheadAvx2(std::span<const unsigned char> window, std::size_t most) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (count < most && window.size() - at >= AT_HAND_FOR_MASKS) {
+        const unsigned char* const bytes = window.data() + at;
+        std::array<FieldInMasks, 3> found;
+        bool lastPutBack = false;
+        const std::size_t taken = fieldsInMasks(bytes, classifyAvx2(bytes), found, lastPutBack);
+        float first = 0;
+        float second = 0;
+        if (taken == 0 || !valueAtOnce(bytes, found[1], first) ||
+            !valueAtOnce(bytes, found[2], second))
+            break;
+        ahead_[count++] = {
+            {first, second}, endsOf(found), static_cast<std::uint8_t>(taken), lastPutBack};
+        // A byte put back is the first that the next record reads.
+        at += taken - (lastPutBack ? 1 : 0);
+    }
+    aheadNext_ = 0;
+    aheadEnd_ = count;
+    return count;
 }
 #endif
 
@@ -119,10 +129,12 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     // With the SSE2 kernel, the same step measured slower than storing the
     // texts and reading them there.
     if (avx2_ && !learning && masksFit(window) && atOnceTried_.shouldTry()) {
-        Channels channels;
-        const bool read = readAtOnceAvx2(window.data(), channels);
+        // Records read ahead pass the memos by, so only where both pass
+        // over every record does the kernel read more than this one.
+        const std::size_t most = shapes_.paused() && exponentShapes_.paused() ? READ_AHEAD_MAX : 1;
+        const bool read = readAheadAvx2(window, most) != 0;
         atOnceTried_.note(read);
-        if (read) return channels;
+        if (read) return takeReadAhead();
     }
 #endif
     const ScannedRecord scanned = scanRecord(window);

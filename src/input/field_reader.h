@@ -23,7 +23,7 @@ class FieldReader {
     using Channels = channel_values::ChannelValues;
     // One whole record as the run needs it: the leading field read past,
     // then both channels in single precision.
-    Channels readChannels();
+    [[gnu::always_inline]] Channels readChannels();
 
     // The bytes at hand from a record's start on that its masks are looked
     // at with.
@@ -95,14 +95,31 @@ class FieldReader {
     // begins: the channels' texts into field_ and secondField_.
     ScannedRecord scanRecord(std::span<const unsigned char> window);
 #if SAMPLECONV_AVX2_KERNELS
-    // Reads the record that `bytes` begins in one step, where its fields lie
-    // within the CLASSIFIED_SIZE bytes from there on and both channels are
-    // floating texts that a number read at once takes in whole where they
-    // stand: takes it from the input, counts it in lines and gives its
-    // channels, without storing their texts. False, with nothing taken, for
-    // any other record. With the AVX2 kernel.
-    bool readAtOnceAvx2(const unsigned char* bytes, Channels& channels);
+    // Reads the records that `window`, the bytes at hand, begins with, each
+    // in one step, into the records read ahead: as many in a row, up to
+    // READ_AHEAD_MAX, as have their fields within the CLASSIFIED_SIZE bytes
+    // from their start and both channels floating texts that a number read
+    // at once takes in whole where they stand, and the masks' bytes at hand
+    // after them, `most` at most. Nothing is taken from the input. Returns
+    // how many were read. With the AVX2 kernel.
+    std::size_t readAheadAvx2(std::span<const unsigned char> window, std::size_t most);
 #endif
+    // A record read ahead, and what taking it does to the input and the
+    // lines.
+    struct RecordReadAhead {
+        Channels channels;
+        FieldLayout::RecordEnds ends;
+        std::uint8_t taken = 0;
+        bool lastPutBack = false;
+    };
+    // Takes the next record read ahead from the input and counts it in
+    // lines, as reading it alone would have, and gives its channels.
+    Channels takeReadAhead() {
+        const RecordReadAhead& record = ahead_[aheadNext_++];
+        takeFromInput(record.taken, record.lastPutBack);
+        layout_.addRecord(record.ends);
+        return record.channels;
+    }
     // The record's fields in the masks of the CLASSIFIED_SIZE bytes from
     // `bytes` on, as fieldsInMasks() finds them, by the kernel this
     // processor runs best.
@@ -172,6 +189,14 @@ class FieldReader {
     // or hexadecimal channel and a number of many digits.
     QuickTries masksTried_;
     QuickTries atOnceTried_;
+    // Records read at once in one run of the kernel, so that its constants
+    // and its entry are paid once for several; each is taken from the input
+    // only when the run asks for it, so that the input and the lines stand
+    // for every record as they would without the read-ahead.
+    static constexpr std::size_t READ_AHEAD_MAX = 16;
+    std::array<RecordReadAhead, READ_AHEAD_MAX> ahead_{};
+    std::size_t aheadNext_ = 0;
+    std::size_t aheadEnd_ = 0;
     // Asked once: the processor does not change under the run.
     const bool avx2_ = runsAvx2Kernels();
 };
@@ -186,6 +211,7 @@ extern template FieldEnd FieldReader::scanNext<FieldUse::SKIPPED>(FieldText&,
 // Called for every record; a line of a remembered shape is read here, in the
 // caller's loop.
 inline FieldReader::Channels FieldReader::readChannels() {
+    if (aheadNext_ != aheadEnd_) return takeReadAhead();
     if (input_ != nullptr) {
         input_->topUp(AT_HAND_WANTED);
         Channels channels;

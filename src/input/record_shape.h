@@ -206,6 +206,8 @@ template <typename CHANNELS> class RecordShapesOf {
     // record it served last.
     bool servedLast() const { return misses_ == 0; }
     const FieldLayout::RecordLines& servedLines() const { return slots_[lastSlot_].shape.lines(); }
+    // Whether match() passes over the records until a new shape is learned.
+    bool paused() const { return misses_ >= MISSES_BEFORE_PAUSE; }
 
   private:
     static constexpr unsigned SLOT_BITS = 6;
@@ -292,7 +294,7 @@ template <typename CHANNELS>
 inline const RecordShapeOf<CHANNELS>*
 RecordShapesOf<CHANNELS>::match(std::span<const unsigned char> bytes,
                                 channel_values::ChannelValues& values) {
-    if (misses_ >= MISSES_BEFORE_PAUSE) return nullptr;
+    if (paused()) return nullptr;
     // Too few bytes at hand for a key: no shape serves the record.
     if (bytes.size() < KEY_BYTES) {
         ++misses_;
