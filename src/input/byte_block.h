@@ -152,6 +152,20 @@ template <const auto& SET> __m128i anyOf(__m128i bytes) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(blocks));
 }
 
+// Each byte in each of 32 places, for a register of equal bytes to be
+// loaded from. Defined apart, so that the compiler sees a load from a known
+// place and folds it into the instruction that uses it: where it knows the
+// bytes, GCC builds such a register in AVX2 code from an integer register
+// instead, three instructions wherever it does not keep it, as in a
+// kernel's loop.
+alignas(32) extern const std::array<std::array<unsigned char, 32>, 256> COPIES;
+
+// BYTE in every place of an AVX2 register.
+template <unsigned char BYTE> [[SAMPLECONV_AVX2]] inline __m256i copiesOfTwo() {
+    return _mm256_load_si256(
+        static_cast<const __m256i*>(static_cast<const void*>(COPIES[BYTE].data())));
+}
+
 [[SAMPLECONV_AVX2]] inline std::uint32_t maskOfTwo(__m256i bytes) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
@@ -159,9 +173,7 @@ template <const auto& SET> __m128i anyOf(__m128i bytes) {
 template <const auto& SET, std::size_t... I>
 [[SAMPLECONV_AVX2]] inline __m256i anyOfTwoIndexed(__m256i bytes, std::index_sequence<I...>) {
     __m256i found = _mm256_setzero_si256();
-    ((found = _mm256_or_si256(
-          found, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(SET[I]))))),
-     ...);
+    ((found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, copiesOfTwo<SET[I]>()))), ...);
     return found;
 }
 
@@ -172,7 +184,7 @@ template <const auto& SET> [[SAMPLECONV_AVX2]] inline __m256i anyOfTwo(__m256i b
     if constexpr (Folded::PAIRED.empty()) {
         return single;
     } else {
-        const __m256i raised = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+        const __m256i raised = _mm256_or_si256(bytes, copiesOfTwo<0x20>());
         return _mm256_or_si256(single,
                                anyOfTwoIndexed<Folded::PAIRED>(
                                    raised, std::make_index_sequence<Folded::PAIRED.size()>()));

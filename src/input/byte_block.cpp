@@ -1,0 +1,14 @@
+#include "input/byte_block.h"
+
+#if SAMPLECONV_AVX2_KERNELS
+namespace byte_block_detail {
+
+alignas(32) const std::array<std::array<unsigned char, 32>, 256> COPIES = [] {
+    std::array<std::array<unsigned char, 32>, 256> copies{};
+    for (std::size_t byte = 0; byte < copies.size(); ++byte)
+        copies[byte].fill(static_cast<unsigned char>(byte));
+    return copies;
+}();
+
+} // namespace byte_block_detail
+#endif
