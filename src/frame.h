@@ -81,20 +81,39 @@ inline EncodedFrame encodeScalar(float first, float second) {
 }
 
 #if defined(__SSE2__)
+// The constants of the SSE2 step, one for each channel side by side.
+// Defined apart, so that the compiler loads each with the instruction that
+// uses it: where it knows them, it builds each register from one double on
+// every frame, two instructions each.
+struct alignas(16) PairedConstants {
+    double fullScale[2];
+    double lowestProduct[2];
+    double productLimit[2];
+    double roundingShift[2];
+    std::int32_t outOfRangeSample[4];
+};
+extern const PairedConstants PAIRED;
+
+inline __m128d pairOf(const double (&pair)[2]) {
+    return _mm_load_pd(pair);
+}
+
 // The same steps as encodeChannel, for both channels side by side in SSE2
 // registers: the exact product, the range test, the rounding by adding and
 // taking away 1.5 * 2^52 (SSE2 rounds each operation to double, to nearest),
 // and the out-of-range sample where the test failed.
 inline EncodedFrame encodeSse2(float first, float second) {
-    const __m128d products = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(first, second, 0.0f, 0.0f)),
-                                        _mm_set1_pd(static_cast<double>(FULL_SCALE)));
-    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(products, _mm_set1_pd(LOWEST_PRODUCT)),
-                                       _mm_cmplt_pd(products, _mm_set1_pd(PRODUCT_LIMIT)));
-    const __m128d shift = _mm_set1_pd(ROUNDING_SHIFT);
+    const __m128d products =
+        _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(first, second, 0.0f, 0.0f)), pairOf(PAIRED.fullScale));
+    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(products, pairOf(PAIRED.lowestProduct)),
+                                       _mm_cmplt_pd(products, pairOf(PAIRED.productLimit)));
+    const __m128d shift = pairOf(PAIRED.roundingShift);
     const __m128i rounded = _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(products, shift), shift));
     const __m128i keep = _mm_shuffle_epi32(_mm_castpd_si128(inRange), _MM_SHUFFLE(3, 3, 2, 0));
-    const __m128i samples = _mm_or_si128(
-        _mm_and_si128(keep, rounded), _mm_andnot_si128(keep, _mm_set1_epi32(OUT_OF_RANGE_SAMPLE)));
+    const __m128i outOfRange = _mm_load_si128(
+        static_cast<const __m128i*>(static_cast<const void*>(PAIRED.outOfRangeSample)));
+    const __m128i samples =
+        _mm_or_si128(_mm_and_si128(keep, rounded), _mm_andnot_si128(keep, outOfRange));
     // Both samples lie in -32768..32767, so packing them saturates nothing;
     // x86 is little-endian, so the low bytes come first.
     const std::uint32_t bytes =

@@ -193,7 +193,7 @@ class FieldReader {
     // and its entry are paid once for several; each is taken from the input
     // only when the run asks for it, so that the input and the lines stand
     // for every record as they would without the read-ahead.
-    static constexpr std::size_t READ_AHEAD_MAX = 16;
+    static constexpr std::size_t READ_AHEAD_MAX = 64;
     std::array<RecordReadAhead, READ_AHEAD_MAX> ahead_{};
     std::size_t aheadNext_ = 0;
     std::size_t aheadEnd_ = 0;
