@@ -127,11 +127,16 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     const bool learning = shapes_.looksAt(window.size());
 #if SAMPLECONV_AVX2_KERNELS
     // With the SSE2 kernel, the same step measured slower than storing the
-    // texts and reading them there.
-    if (avx2_ && !learning && masksFit(window) && atOnceTried_.shouldTry()) {
+    // texts and reading them there. Where a mask takes two registers (a
+    // 32-bit build), the kernel runs only while both memos pass over every
+    // record: run for the few records that a memo misses, it made the
+    // records the memo serves a quarter slower, for a cause not found.
+    const bool memosPaused = shapes_.paused() && exponentShapes_.paused();
+    if (avx2_ && !learning && (MASKS_FIT_A_REGISTER || memosPaused) &&
+        window.size() >= AT_HAND_FOR_MASKS && atOnceTried_.shouldTry()) {
         // Records read ahead pass the memos by, so only where both pass
         // over every record does the kernel read more than this one.
-        const std::size_t most = shapes_.paused() && exponentShapes_.paused() ? READ_AHEAD_MAX : 1;
+        const std::size_t most = memosPaused ? READ_AHEAD_MAX : 1;
         const bool read = readAheadAvx2(window, most) != 0;
         atOnceTried_.note(read);
         if (read) return takeReadAhead();

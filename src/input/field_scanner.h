@@ -301,8 +301,9 @@ inline constexpr std::size_t CLASSIFIED_SIZE = 4 * BLOCK_SIZE;
 
 // Whether a mask of the classified bytes fits one register. Where it takes
 // two (a 32-bit build), each shift and bit scan of it is a few instructions
-// with a branch, and finding the fields in the masks costs more than
-// scanning them.
+// with a branch, and finding one record's fields in the masks costs more
+// than scanning them; the AVX2 kernel that reads several records in a row
+// still gains there.
 inline constexpr bool MASKS_FIT_A_REGISTER = sizeof(std::uintptr_t) >= sizeof(std::uint64_t);
 
 // The classes of CLASSIFIED_SIZE bytes as the scanner sees them, bit i for
