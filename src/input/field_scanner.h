@@ -306,6 +306,21 @@ inline constexpr std::size_t CLASSIFIED_SIZE = 4 * BLOCK_SIZE;
 // still gains there.
 inline constexpr bool MASKS_FIT_A_REGISTER = sizeof(std::uintptr_t) >= sizeof(std::uint64_t);
 
+// The bits below the lowest set bit of a mask of the classified bytes, 64
+// for none. Where a mask takes two registers, the compiler calls the
+// library for a 64-bit scan; two 32-bit scans are a few instructions.
+inline unsigned bitsBeforeFirst(std::uint64_t mask) {
+    if constexpr (MASKS_FIT_A_REGISTER) {
+        return static_cast<unsigned>(std::countr_zero(mask));
+    } else {
+        // Without a branch: where a field ends past the first word is chance.
+        const auto low = static_cast<std::uint32_t>(mask);
+        const auto high = static_cast<std::uint32_t>(mask >> 32);
+        return static_cast<unsigned>(std::countr_zero(low) +
+                                     (low == 0 ? std::countr_zero(high) : 0));
+    }
+}
+
 // The classes of CLASSIFIED_SIZE bytes as the scanner sees them, bit i for
 // byte i.
 struct ByteClassMasks {
@@ -407,12 +422,11 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
 #pragma GCC unroll 3
     for (FieldInMasks& field : fields) {
         if (at >= SIZE) return 0;
-        const unsigned begin = at + static_cast<unsigned>(std::countr_one(masks.blanks >> at));
+        const unsigned begin = at + bitsBeforeFirst(~(masks.blanks >> at));
         if (begin >= SIZE) return 0;
-        const unsigned end =
-            begin + static_cast<unsigned>(std::countr_zero(masks.fieldEnds >> begin));
+        const unsigned end = begin + bitsBeforeFirst(masks.fieldEnds >> begin);
         if (end >= SIZE) return 0;
-        lastRead = end + static_cast<unsigned>(std::countr_one(masks.blanks >> end));
+        lastRead = end + bitsBeforeFirst(~(masks.blanks >> end));
         if (lastRead >= SIZE) return 0;
         const SeparatorEnd separator = separatorEndAt(classOf(bytes[lastRead]));
         const std::uint64_t stored = ((std::uint64_t{1} << (end - begin)) - 1) << begin;
