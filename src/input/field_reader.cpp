@@ -5,6 +5,8 @@
 #include "input/number_value.h"
 
 #include <array>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -90,6 +92,8 @@ namespace {
 // its constants stay in registers from one record to the next.
 [[gnu::flatten, SAMPLECONV_AVX2_TARGET]] std::size_t
 FieldReader::readAheadAvx2(std::span<const unsigned char> window, std::size_t most) {
+    // A record read in one step takes at most the classified bytes.
+    static_assert(CLASSIFIED_SIZE <= std::numeric_limits<std::uint8_t>::max());
     std::size_t count = 0;
     std::size_t at = 0;
     while (count < most && window.size() - at >= AT_HAND_FOR_MASKS) {

@@ -313,7 +313,7 @@ inline unsigned bitsBeforeFirst(std::uint64_t mask) {
     if constexpr (MASKS_FIT_A_REGISTER) {
         return static_cast<unsigned>(std::countr_zero(mask));
     } else {
-        // Without a branch: where a field ends past the first word is chance.
+        // The high word counts only where the low one holds none.
         const auto low = static_cast<std::uint32_t>(mask);
         const auto high = static_cast<std::uint32_t>(mask >> 32);
         return static_cast<unsigned>(std::countr_zero(low) +
