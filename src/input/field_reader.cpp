@@ -133,8 +133,9 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     // With the SSE2 kernel, the same step measured slower than storing the
     // texts and reading them there. Where a mask takes two registers (a
     // 32-bit build), the kernel runs only while both memos pass over every
-    // record: run for the few records that a memo misses, it made the
-    // records the memo serves a quarter slower, for a cause not found.
+    // record: run now and then, for the few records that a memo misses, its
+    // 256-bit steps made the SSE2 code around them a quarter slower (the
+    // same steps on 16 bytes did not), and on 16 bytes it gained nothing.
     const bool memosPaused = shapes_.paused() && exponentShapes_.paused();
     if (avx2_ && !learning && (MASKS_FIT_A_REGISTER || memosPaused) &&
         window.size() >= AT_HAND_FOR_MASKS && atOnceTried_.shouldTry()) {
