@@ -16,9 +16,15 @@ namespace {
 static_assert(CLASSIFIED_SIZE + 1 + number_value_detail::DECIMAL_AT_ONCE_READS <=
               FieldReader::AT_HAND_FOR_MASKS);
 
+// Whether `atHand` bytes from a record's start on are enough for its masks
+// to be looked at.
+bool masksAtHand(std::size_t atHand) {
+    return atHand >= FieldReader::AT_HAND_FOR_MASKS;
+}
+
 // The masks are looked at only where a mask fits one register.
 bool masksFit(std::span<const unsigned char> window) {
-    return MASKS_FIT_A_REGISTER && window.size() >= FieldReader::AT_HAND_FOR_MASKS;
+    return MASKS_FIT_A_REGISTER && masksAtHand(window.size());
 }
 
 // How the three fields found in the masks ended.
@@ -96,7 +102,7 @@ FieldReader::readAheadAvx2(std::span<const unsigned char> window, std::size_t mo
     static_assert(CLASSIFIED_SIZE <= std::numeric_limits<std::uint8_t>::max());
     std::size_t count = 0;
     std::size_t at = 0;
-    while (count < most && window.size() - at >= AT_HAND_FOR_MASKS) {
+    while (count < most && masksAtHand(window.size() - at)) {
         const unsigned char* const bytes = window.data() + at;
         std::array<FieldInMasks, 3> found;
         bool lastPutBack = false;
@@ -137,8 +143,8 @@ FieldReader::Channels FieldReader::readChannelsByFields() {
     // 256-bit steps made the SSE2 code around them a quarter slower (the
     // same steps on 16 bytes did not), and on 16 bytes it gained nothing.
     const bool memosPaused = shapes_.paused() && exponentShapes_.paused();
-    if (avx2_ && !learning && (MASKS_FIT_A_REGISTER || memosPaused) &&
-        window.size() >= AT_HAND_FOR_MASKS && atOnceTried_.shouldTry()) {
+    if (avx2_ && !learning && (MASKS_FIT_A_REGISTER || memosPaused) && masksAtHand(window.size()) &&
+        atOnceTried_.shouldTry()) {
         // Records read ahead pass the memos by, so only where both pass
         // over every record does the kernel read more than this one.
         const std::size_t most = memosPaused ? READ_AHEAD_MAX : 1;
