@@ -291,6 +291,17 @@ constexpr bool leavesMasks(ByteClass kind) {
     return kind == QUOTE || kind == LONE_CR || kind == EXPONENT_D || kind == AMPERSAND;
 }
 
+// separatorEndAt() for the class of each byte, for the fields found in the
+// masks, whose separators are settled from their bytes alone.
+constexpr std::array<SeparatorEnd, 256> makeSeparatorEnds() {
+    std::array<SeparatorEnd, 256> ends{};
+    for (std::size_t byte = 0; byte < ends.size(); ++byte)
+        ends[byte] = separatorEndAt(classOf(static_cast<int>(byte)));
+    return ends;
+}
+
+inline constexpr std::array<SeparatorEnd, 256> SEPARATOR_ENDS = makeSeparatorEnds();
+
 inline constexpr auto FIELD_END_BYTES = bytesOf<endsField>();
 inline constexpr auto LEAVING_BYTES = bytesOf<leavesMasks>();
 
@@ -428,7 +439,7 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
         if (end >= SIZE) return 0;
         lastRead = end + bitsBeforeFirst(~(masks.blanks >> end));
         if (lastRead >= SIZE) return 0;
-        const SeparatorEnd separator = separatorEndAt(classOf(bytes[lastRead]));
+        const SeparatorEnd separator = SEPARATOR_ENDS[bytes[lastRead]];
         const std::uint64_t stored = ((std::uint64_t{1} << (end - begin)) - 1) << begin;
         field = {static_cast<std::uint8_t>(begin), static_cast<std::uint8_t>(end - begin),
                  (masks.floating & stored) != 0, separator.end};
