@@ -1,6 +1,6 @@
 #include "input/byte_block.h"
 
-#if SAMPLECONV_AVX2_KERNELS
+#if defined(__SSE2__)
 namespace byte_block_detail {
 
 alignas(32) const std::array<std::array<unsigned char, 32>, 256> COPIES = [] {

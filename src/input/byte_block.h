@@ -79,6 +79,20 @@ inline __m128i load(const void* block) {
     return _mm_loadu_si128(static_cast<const __m128i*>(block));
 }
 
+// Each byte in each of 32 places, for a register of equal bytes to be
+// loaded from. Defined apart, so that the compiler sees a load from a known
+// place and folds it into the instruction that uses it: where it knows the
+// bytes, GCC builds such a register from an integer register instead, two
+// or three instructions wherever it does not keep it, as in a kernel's
+// loop.
+alignas(32) extern const std::array<std::array<unsigned char, 32>, 256> COPIES;
+
+// BYTE in every place of a register.
+template <unsigned char BYTE> inline __m128i copiesOf() {
+    return _mm_load_si128(
+        static_cast<const __m128i*>(static_cast<const void*>(COPIES[BYTE].data())));
+}
+
 inline std::uint32_t maskOf(__m128i bytes) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
 }
@@ -86,8 +100,8 @@ inline std::uint32_t maskOf(__m128i bytes) {
 // The bytes that are decimal digits, among sixteen in a register. A digit
 // less '0' is 0 to 9; every other byte wraps or lies above.
 inline std::uint32_t digitMaskOf(__m128i bytes) {
-    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i aboveNine = _mm_subs_epu8(values, _mm_set1_epi8(9));
+    const __m128i values = _mm_sub_epi8(bytes, copiesOf<'0'>());
+    const __m128i aboveNine = _mm_subs_epu8(values, copiesOf<9>());
     return maskOf(_mm_cmpeq_epi8(aboveNine, _mm_setzero_si128()));
 }
 
@@ -151,14 +165,6 @@ template <const auto& SET> __m128i anyOf(__m128i bytes) {
 [[SAMPLECONV_AVX2]] inline __m256i loadTwo(const void* blocks) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(blocks));
 }
-
-// Each byte in each of 32 places, for a register of equal bytes to be
-// loaded from. Defined apart, so that the compiler sees a load from a known
-// place and folds it into the instruction that uses it: where it knows the
-// bytes, GCC builds such a register in AVX2 code from an integer register
-// instead, three instructions wherever it does not keep it, as in a
-// kernel's loop.
-alignas(32) extern const std::array<std::array<unsigned char, 32>, 256> COPIES;
 
 // BYTE in every place of an AVX2 register.
 template <unsigned char BYTE> [[SAMPLECONV_AVX2]] inline __m256i copiesOfTwo() {
