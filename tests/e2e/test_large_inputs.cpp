@@ -30,12 +30,16 @@ void writeRepeated(const std::filesystem::path& file, std::string_view pattern, 
 }
 
 // A count as the warnings write it, with a comma between groups of three
-// digits.
+// digits: built from the right by whole groups, where the warnings' own
+// code goes from the left digit by digit. (An insert into the string draws
+// a false -Wrestrict from GCC 12 in 32-bit builds.)
 std::string groupedForTest(std::size_t count) {
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    std::size_t end = digits.size();
+    for (; end > 3; end -= 3)
+        grouped = "," + digits.substr(end - 3, 3) + grouped;
+    return digits.substr(0, end) + grouped;
 }
 
 ChildResult runLarge(const ScratchDir& dir) {
