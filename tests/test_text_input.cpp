@@ -1,6 +1,10 @@
 #include "input/text_input.h"
 #include "scratch_dir.h"
 
+#if SAMPLECONV_READ_FAULTS
+#include "failing_reads.h"
+#endif
+
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -285,6 +289,48 @@ TEST(TextInput, TopUpsDeliverWhatReadsDeliver) {
         }
     }
 }
+
+#if SAMPLECONV_READ_FAULTS
+// A read that fails part of the way through the file ends the data there:
+// the bytes before it are delivered as a file of only those bytes delivers
+// them, ends included, and then the error answers, whether the read that
+// failed was a fetch or a top-up that found bytes still at hand.
+TEST(TextInput, AFailedReadEndsTheDataAfterTheBytesBeforeIt) {
+    std::minstd_rand random(13);
+    const std::string file = irregularCrLfText(random);
+    ScratchDir dir;
+    const std::string name = dir.write("take.txt", file);
+    for (const std::size_t goodBytes :
+         {std::size_t{0}, std::size_t{1}, std::size_t{300}, FETCH_SIZE - 1, FETCH_SIZE,
+          FETCH_SIZE + 1, 2 * FETCH_SIZE + 100, file.size() - 1}) {
+        const std::string cutName = dir.write("cut.txt", file.substr(0, goodBytes));
+        for (const std::size_t fetchSize :
+             {std::size_t{1}, std::size_t{7}, std::size_t{300}, FETCH_SIZE}) {
+            SCOPED_TRACE("failing after " + std::to_string(goodBytes) + " bytes, fetch " +
+                         std::to_string(fetchSize));
+            const Trace cut = traceFile(cutName, fetchSize);
+            for (const bool topUps : {false, true}) {
+                const FailingReads failing(name, goodBytes, EIO);
+                TextInput input(fetchSize);
+                ASSERT_TRUE(input.open(name));
+                Trace trace;
+                trace.endAfter.push_back(input.atEnd());
+                for (;;) {
+                    if (topUps) input.topUp(TOP_UP_MAX);
+                    const int byte = input.readByte();
+                    if (byte == INPUT_END) break;
+                    trace.bytes.push_back(static_cast<char>(byte));
+                    trace.endAfter.push_back(input.atEnd());
+                }
+                EXPECT_TRUE(trace == cut) << (topUps ? "with top-ups" : "plain reads");
+                EXPECT_EQ(input.readError(), EIO);
+                EXPECT_TRUE(input.atEnd());
+                EXPECT_GT(failing.failedReads(), 0);
+            }
+        }
+    }
+}
+#endif
 
 // A CR that ends a fetch is held for the next, which then delivers one
 // byte more than a fetch reads when it holds no CR LF pair: the window is

@@ -79,17 +79,19 @@ void TextInput::reset(std::int64_t length, unsigned char* position) {
 bool TextInput::atEndSlow() {
     if (!isOpen()) return true;
     if (next_ < putBackEnd_) return false; // a put-back byte is pending
-    if (endFlag_ || readError_ != 0) return true;
+    if (endFlag_) return true;
     for (;;) {
         if (next_ >= lengthReached_) return true;
         if (next_ != delivered_) return false;
-        if (stoppedAtByte_) return true;
+        // A failed read ends the data for good, but only after the bytes
+        // that stood before it: a CR held back from the last good fetch is
+        // delivered by the failing one.
+        if (stoppedAtByte_ || readError_ != 0) return true;
         if (sourceDone_) return false;
         // Looking ahead delivers nothing and leaves the position where it
         // is, but lets a 0x1A or a zero byte at the start of the next fetch
         // end the data now.
         fetch();
-        if (readError_ != 0) return true;
     }
 }
 

@@ -33,7 +33,7 @@ class TextInput {
     bool isOpen() const { return file_.isOpen(); }
 
     // True once no data is left; also true for a closed input and once a
-    // read has failed for good.
+    // read has failed for good and the bytes before it are read.
     bool atEnd() {
         // Bytes remain before the length is reached: the common case.
         if (next_ < plainEnd_) return false;
