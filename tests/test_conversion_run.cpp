@@ -3,6 +3,15 @@
 #include "run_output.h"
 #include "scratch_dir.h"
 
+#if SAMPLECONV_READ_FAULTS
+#include "failing_reads.h"
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <charconv>
+#include <random>
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -227,5 +236,67 @@ TEST(RunRefusal, AZeroByteAnywhereInTheDataLeavesTheOutputAlone) {
         }
     }
 }
+
+#if SAMPLECONV_READ_FAULTS
+// Lines as pandas writes them, the shortest text of each double, so that
+// the reader finds the records' fields in its masks and reads ahead; each
+// line ends with `lineEnd`.
+std::string shortestTextLines(int count, const std::string& lineEnd) {
+    std::minstd_rand random(5);
+    std::uniform_real_distribution<double> sample(-1.0, 1.0);
+    std::string text;
+    char buffer[32];
+    for (int i = 0; i < count; ++i) {
+        const char* separator = "";
+        for (const double value : {i / 44100.0, sample(random), sample(random)}) {
+            text += separator;
+            text.append(buffer, std::to_chars(std::begin(buffer), std::end(buffer), value).ptr);
+            separator = ",";
+        }
+        text += lineEnd;
+    }
+    return text;
+}
+
+// A read that fails part of the way through fails the run after both
+// lines, wherever it fails, and leaves the output alone; the count is that
+// of a file of only the bytes before it.
+TEST(RunReadFailure, FailsTheRunWhereverTheReadFails) {
+    for (const std::string lineEnd : {"\n", "\r\n"}) {
+        const std::string text = shortestTextLines(3000, lineEnd);
+        ScratchDir dir;
+        const WorkingIn here(dir.path());
+        const std::string name = dir.write("take.txt", text);
+        // The last failure point falls between a CR and its LF where the
+        // lines have both.
+        for (const std::size_t goodBytes :
+             {std::size_t{0}, std::size_t{1000}, FETCH_SIZE - 3, FETCH_SIZE, FETCH_SIZE + 40,
+              5 * FETCH_SIZE + 17, text.size() - 1, text.find(lineEnd, 20000) + 1}) {
+            for (const std::size_t fetchSize : {std::size_t{7}, FETCH_SIZE}) {
+                SCOPED_TRACE(std::string(lineEnd == "\n" ? "LF" : "CR LF") + ", failing after " +
+                             std::to_string(goodBytes) + " bytes, fetch " +
+                             std::to_string(fetchSize));
+                RunSettings settings;
+                settings.fetchSize = fetchSize;
+                dir.write("cut.txt", text.substr(0, goodBytes));
+                Console cut;
+                const RunResult cutResult = run(cut, {"cut.txt"}, settings);
+
+                dir.write("take.dat", "old frames");
+                const FailingReads failing(name, goodBytes, EIO);
+                Console console;
+                const RunResult result = run(console, {"take.txt"}, settings);
+                EXPECT_EQ(result.exitStatus, 1);
+                EXPECT_EQ(result.records, cutResult.records);
+                EXPECT_EQ(console.report, report("take.txt", cutResult.records));
+                EXPECT_EQ(console.errors,
+                          "sampleconv: cannot read take.txt: " + platform::describeError(EIO) +
+                              "; take.dat was not written\n");
+                EXPECT_EQ(dir.read("take.dat"), "old frames");
+            }
+        }
+    }
+}
+#endif
 
 } // namespace
