@@ -3,6 +3,7 @@
 #include "edgy_bytes.h"
 #include "input/eight_digits.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -71,6 +72,26 @@ TEST(EightDigits, SixteenAtOnceAsTheBytesSay) {
             const std::uint64_t value = plainValue(bytes.data(), taken);
             ASSERT_EQ(digitsValue16(bytes.data(), taken), value) << round << " " << taken;
             ASSERT_EQ(eight_digits_detail::digitsValue16Scalar(bytes.data(), taken), value)
+                << round << " " << taken;
+        }
+    }
+}
+
+// Sixteen places and a seventeenth digit in the same steps, whatever the
+// count up to seventeen.
+TEST(EightDigits, UpToSeventeenAtOnceAsTheBytesSay) {
+    std::mt19937 random(10);
+    for (int round = 0; round < 200000; ++round) {
+        const std::array<unsigned char, 16> first = edgyBytes(random);
+        std::array<unsigned char, 17> bytes{};
+        std::copy(first.begin(), first.end(), bytes.begin());
+        bytes[16] = edgyBytes(random)[0];
+        // Mostly long runs, which reach the seventeenth byte.
+        for (std::size_t i = 0; i < bytes.size() && random() % 12 != 0; ++i)
+            bytes[i] = static_cast<unsigned char>('0' + random() % 10);
+        const int count = plainLeadingDigits(bytes.data(), 17);
+        for (int taken = 0; taken <= count; ++taken) {
+            ASSERT_EQ(digitsValue17(bytes.data(), taken), plainValue(bytes.data(), taken))
                 << round << " " << taken;
         }
     }

@@ -170,7 +170,7 @@ inline constexpr int RUN_STEP_READS = 16 + 8;
 template <typename Byte>
 [[gnu::always_inline]] inline std::uint64_t valueOfRun(const Byte* p, int count) {
     if (count <= 8) return digitsValue(p, count);
-    if (count <= 16) return digitsValue16(p, count);
+    if (count <= 17) return digitsValue17(p, count);
     return digitsValue16(p, 16) * INTEGER_POWERS_OF_TEN[count - 16] +
            digitsValue(p + 16, count - 16);
 }

@@ -131,17 +131,16 @@ inline int leadingDigitCount16(const void* bytes) {
     return std::countr_one(digitMask(static_cast<const unsigned char*>(bytes)));
 }
 
-// The value of the first `count` (0 to 16) bytes from `bytes` on, all of
-// them digits, the first the most significant. All sixteen bytes are read.
-inline std::uint64_t digitsValue16(const void* bytes, int count) {
 #if defined(__SSE2__)
-    // The digits past `count` become zeros, so the sixteen places hold the
-    // value times 10^(16 - count); that power is taken out again exactly,
-    // as a shift and a multiplication by the inverse of the power of five.
+namespace eight_digits_detail {
+
+// The sixteen places from `bytes` on as one number, the places from `count`
+// on (0 to 16 and more) taken as zeros: the value of the first `count`
+// digits times 10^(16 - count), as far as count reaches sixteen.
+inline std::uint64_t sixteenPlaces(const void* bytes, int count) {
     __m128i values =
         _mm_sub_epi8(_mm_loadu_si128(static_cast<const __m128i*>(bytes)), _mm_set1_epi8('0'));
     values = _mm_and_si128(values, byte_block_detail::placesBelow(count));
-    using eight_digits_detail::combinedLanes;
     const __m128i pairs =
         _mm_packs_epi32(combinedLanes<10>(_mm_unpacklo_epi8(values, _mm_setzero_si128())),
                         combinedLanes<10>(_mm_unpackhi_epi8(values, _mm_setzero_si128())));
@@ -149,12 +148,64 @@ inline std::uint64_t digitsValue16(const void* bytes, int count) {
     const __m128i octuples = combinedLanes<10000>(_mm_packs_epi32(quadruples, quadruples));
     const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(octuples));
     const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(octuples, 4)));
-    const std::uint64_t scaled = std::uint64_t{high} * 100000000 + low;
+    return std::uint64_t{high} * 100000000 + low;
+}
+
+// For a count of digits from 0 to 17, how sixteenPlaces() becomes their
+// value: shifted down and multiplied by the inverse of a power of five,
+// which takes the power of ten out exactly, or, for seventeen, multiplied
+// by ten, with the seventeenth digit masked in.
+struct PlacesToValue {
+    std::uint64_t factor;
+    std::uint64_t lastDigitMask;
+    int shift;
+};
+
+constexpr std::array<PlacesToValue, 18> makePlacesToValue() {
+    std::array<PlacesToValue, 18> steps{};
+    for (std::size_t count = 0; count <= 16; ++count)
+        steps[count] = {INVERSES_OF_FIVE[16 - count], 0, static_cast<int>(16 - count)};
+    steps[17] = {10, ~std::uint64_t{0}, 0};
+    return steps;
+}
+
+inline constexpr std::array<PlacesToValue, 18> PLACES_TO_VALUE = makePlacesToValue();
+
+} // namespace eight_digits_detail
+#endif
+
+// The value of the first `count` (0 to 16) bytes from `bytes` on, all of
+// them digits, the first the most significant. All sixteen bytes are read.
+inline std::uint64_t digitsValue16(const void* bytes, int count) {
+#if defined(__SSE2__)
+    // The digits past `count` become zeros, so the sixteen places hold the
+    // value times 10^(16 - count); that power is taken out again exactly,
+    // as a shift and a multiplication by the inverse of the power of five.
     const int zeros = 16 - count;
-    return (scaled >> zeros) *
+    return (eight_digits_detail::sixteenPlaces(bytes, count) >> zeros) *
            eight_digits_detail::INVERSES_OF_FIVE[static_cast<std::size_t>(zeros)];
 #else
     return eight_digits_detail::digitsValue16Scalar(static_cast<const unsigned char*>(bytes),
                                                     count);
+#endif
+}
+
+// The value of the first `count` (0 to 17) bytes from `bytes` on, as
+// digitsValue16() gives it and, for seventeen, with the seventeenth digit
+// too. All seventeen bytes are read. Sixteen and seventeen take the same
+// steps: the shortest texts that read back as the same double have either
+// at random, and a branch between them would be mispredicted on every
+// other field.
+inline std::uint64_t digitsValue17(const void* bytes, int count) {
+    const auto* const digits = static_cast<const unsigned char*>(bytes);
+#if defined(__SSE2__)
+    const eight_digits_detail::PlacesToValue& step =
+        eight_digits_detail::PLACES_TO_VALUE[static_cast<std::size_t>(count)];
+    return (eight_digits_detail::sixteenPlaces(bytes, count) >> step.shift) * step.factor +
+           (static_cast<unsigned>(digits[16] - '0') & step.lastDigitMask);
+#else
+    if (count <= 16) return eight_digits_detail::digitsValue16Scalar(digits, count);
+    return eight_digits_detail::digitsValue16Scalar(digits, 16) * 10 +
+           static_cast<unsigned>(digits[16] - '0');
 #endif
 }
