@@ -152,9 +152,11 @@ inline std::uint64_t sixteenPlaces(const void* bytes, int count) {
 }
 
 // For a count of digits from 0 to 17, how sixteenPlaces() becomes their
-// value: shifted down and multiplied by the inverse of a power of five,
-// which takes the power of ten out exactly, or, for seventeen, multiplied
-// by ten, with the seventeenth digit masked in.
+// value: up to sixteen, the places past the digits hold zeros, so the
+// places are the value times 10^(16 - count), and that power is taken out
+// again exactly, as a shift and a multiplication by the inverse of the
+// power of five; for seventeen, multiplied by ten, with the seventeenth
+// digit masked in.
 struct PlacesToValue {
     std::uint64_t factor;
     std::uint64_t lastDigitMask;
@@ -178,12 +180,9 @@ inline constexpr std::array<PlacesToValue, 18> PLACES_TO_VALUE = makePlacesToVal
 // them digits, the first the most significant. All sixteen bytes are read.
 inline std::uint64_t digitsValue16(const void* bytes, int count) {
 #if defined(__SSE2__)
-    // The digits past `count` become zeros, so the sixteen places hold the
-    // value times 10^(16 - count); that power is taken out again exactly,
-    // as a shift and a multiplication by the inverse of the power of five.
-    const int zeros = 16 - count;
-    return (eight_digits_detail::sixteenPlaces(bytes, count) >> zeros) *
-           eight_digits_detail::INVERSES_OF_FIVE[static_cast<std::size_t>(zeros)];
+    const eight_digits_detail::PlacesToValue& step =
+        eight_digits_detail::PLACES_TO_VALUE[static_cast<std::size_t>(count)];
+    return (eight_digits_detail::sixteenPlaces(bytes, count) >> step.shift) * step.factor;
 #else
     return eight_digits_detail::digitsValue16Scalar(static_cast<const unsigned char*>(bytes),
                                                     count);
