@@ -17,6 +17,34 @@
 
 namespace {
 
+// The fields of a line of decimals, each with where it begins.
+std::vector<std::pair<std::size_t, FieldText>> fieldsOf(const std::string& line) {
+    std::vector<std::pair<std::size_t, FieldText>> fields;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t end = line.find_first_of(" ,\n", at);
+        if (end != at) {
+            FieldText field;
+            line.copy(field.text, end - at, at);
+            field.length = end - at;
+            field.isFloating = true;
+            fields.emplace_back(at, field);
+        }
+        at = end + 1;
+    }
+    return fields;
+}
+
+// The ends of a record of three fields on a line, and lines seen so far of
+// such records.
+const FieldLayout::RecordEnds THREE_FIELDS = {FieldEnd::IN_LINE, FieldEnd::IN_LINE,
+                                              FieldEnd::LINE_END};
+FieldLayout threeFieldLines() {
+    FieldLayout layout;
+    for (int i = 0; i < 3; ++i)
+        layout.add(i == 2 ? FieldEnd::LINE_END : FieldEnd::IN_LINE);
+    return layout;
+}
+
 #if defined(__SSE2__)
 TEST(RecordShape, BothChannelsAtOnceGiveTheValuesOfOneAtATime) {
     using namespace channel_values;
@@ -66,19 +94,17 @@ TEST(RecordShapes, LearnsAgainAfterAStretchOfRecordsItCannotTake) {
     const FieldText second = textOf("0.5", true);
     // An integer text is no channel the memo takes.
     const FieldText integer = textOf("25", false);
-    // The lines seen so far hold three fields each.
-    FieldLayout layout;
-    for (int i = 0; i < 3; ++i)
-        layout.add(i == 2 ? FieldEnd::LINE_END : FieldEnd::IN_LINE);
-    const FieldLayout::RecordEnds ends = {FieldEnd::IN_LINE, FieldEnd::IN_LINE, FieldEnd::LINE_END};
+    const FieldLayout layout = threeFieldLines();
     RecordShapes shapes;
     for (int i = 0; i < 1000; ++i)
-        shapes.learn(record, bytes.size(), {4, &integer, 25.0f}, {9, &second, 0.5f}, layout, ends);
+        shapes.learn(record, bytes.size(), {4, &integer, 25.0f}, {9, &second, 0.5f}, layout,
+                     THREE_FIELDS);
     channel_values::ChannelValues values{};
     ASSERT_EQ(shapes.match(bytes, values), nullptr);
     int tries = 0;
     while (shapes.match(bytes, values) == nullptr && tries < 64) {
-        shapes.learn(record, bytes.size(), {4, &first, 0.25f}, {9, &second, 0.5f}, layout, ends);
+        shapes.learn(record, bytes.size(), {4, &first, 0.25f}, {9, &second, 0.5f}, layout,
+                     THREE_FIELDS);
         ++tries;
     }
     EXPECT_LE(tries, 32);
@@ -87,6 +113,67 @@ TEST(RecordShapes, LearnsAgainAfterAStretchOfRecordsItCannotTake) {
     EXPECT_EQ(shape->length(), line.size());
     EXPECT_EQ(values.first, 0.25f);
     EXPECT_EQ(values.second, 0.5f);
+}
+
+// Lines whose samples take either sign at random come in four shapes; once
+// the memo has learned each, it serves every line, whichever line follows it
+// in the bytes. Lines shorter than the key's bytes end inside them, so the
+// key must not look past a line's end.
+TEST(RecordShapes, ServesLinesOfEachShapeItLearnedInAnyOrder) {
+    if constexpr (!ROUNDS_ONCE || std::endian::native != std::endian::little) GTEST_SKIP();
+    const FieldLayout layout = threeFieldLines();
+    std::mt19937 random(29);
+    // A logger's line, "%.6f" with commas, the signs given and digits at
+    // random.
+    const auto lineOf = [&random](unsigned signs) {
+        std::string line = "0.";
+        const auto digits = [&](std::string& text) {
+            for (int i = 0; i < 6; ++i)
+                text += static_cast<char>('0' + random() % 10);
+        };
+        digits(line);
+        for (unsigned channel = 0; channel < 2; ++channel) {
+            line += (signs >> channel & 1) != 0 ? ",-0." : ",0.";
+            digits(line);
+        }
+        return line + "\n";
+    };
+    const auto learnedFrom = [&](RecordShapes& shapes, const std::string& line) {
+        std::vector<unsigned char> bytes(line.begin(), line.end());
+        bytes.resize(line.size() + RecordShapes::AT_HAND_FOR_ANY_SHAPE, '9');
+        const auto fields = fieldsOf(line);
+        return shapes.learn(
+            {bytes.data(), line.size()}, bytes.size(),
+            {fields[1].first, &fields[1].second, numberValue<float>(fields[1].second)},
+            {fields[2].first, &fields[2].second, numberValue<float>(fields[2].second)}, layout,
+            THREE_FIELDS);
+    };
+    RecordShapes shapes;
+    for (unsigned signs = 0; signs < 4; ++signs)
+        ASSERT_EQ(learnedFrom(shapes, lineOf(signs)), Learning::LEARNED);
+    std::vector<std::string> lines;
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        lines.push_back(lineOf(static_cast<unsigned>(random() % 4)));
+        text += lines.back();
+    }
+    std::vector<unsigned char> bytes(text.begin(), text.end());
+    bytes.resize(text.size() + RecordShapes::AT_HAND_FOR_ANY_SHAPE, '9');
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        channel_values::ChannelValues values{};
+        const RecordShape* const shape =
+            shapes.match(std::span<const unsigned char>(bytes).subspan(at), values);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->length(), line.size());
+        const auto fields = fieldsOf(line);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(values.first),
+                  std::bit_cast<std::uint32_t>(numberValue<float>(fields[1].second)));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(values.second),
+                  std::bit_cast<std::uint32_t>(numberValue<float>(fields[2].second)));
+        at += line.size();
+    }
 }
 
 // The memo of exponent forms serves a later line of the shape it learned,
@@ -117,25 +204,7 @@ TEST(ExponentShapes, ServesLinesOfTheShapeItLearnedWithTheNumberStagesValues) {
         {"0 0.000000000000000000012345e+00 1.0e-01\n", "0 0.000000000000000000012345e+00 1.0e-01\n",
          false},
     };
-    const auto fieldsOf = [](const std::string& line) {
-        std::vector<std::pair<std::size_t, FieldText>> fields;
-        for (std::size_t at = 0; at < line.size();) {
-            const std::size_t end = line.find_first_of(" \n", at);
-            if (end != at) {
-                FieldText field;
-                line.copy(field.text, end - at, at);
-                field.length = end - at;
-                field.isFloating = true;
-                fields.emplace_back(at, field);
-            }
-            at = end + 1;
-        }
-        return fields;
-    };
-    FieldLayout layout;
-    for (int i = 0; i < 3; ++i)
-        layout.add(i == 2 ? FieldEnd::LINE_END : FieldEnd::IN_LINE);
-    const FieldLayout::RecordEnds ends = {FieldEnd::IN_LINE, FieldEnd::IN_LINE, FieldEnd::LINE_END};
+    const FieldLayout layout = threeFieldLines();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.learned + c.later);
         // Each line and room after it for whole blocks.
@@ -151,7 +220,7 @@ TEST(ExponentShapes, ServesLinesOfTheShapeItLearnedWithTheNumberStagesValues) {
         shapes.learn({learned.data(), c.learned.size()}, learned.size(),
                      {fields[1].first, &fields[1].second, numberValue<float>(fields[1].second)},
                      {fields[2].first, &fields[2].second, numberValue<float>(fields[2].second)},
-                     layout, ends);
+                     layout, THREE_FIELDS);
         channel_values::ChannelValues values{};
         const ExponentShapes::Shape* const shape = shapes.match(bytesOf(c.later), values);
         ASSERT_EQ(shape != nullptr, c.served);

@@ -274,10 +274,10 @@ inline std::size_t RecordShapesOf<CHANNELS>::slotOf(const unsigned char* bytes) 
     }
     // A remembered record ends at a byte that ends one, so up to the first
     // of them the bytes belong to the record; past it they may not, so the
-    // key does not look there.
-    const Mask firstEnd = ends & (0 - ends);
-    const Mask own = firstEnd == 0 ? ~Mask{0} : (firstEnd << 1) - 1;
-    const Mask key = (digits & own) | firstEnd;
+    // key does not look there. `own` has the bits up to that end and its
+    // own, or all bits where there is none.
+    const Mask own = ends ^ (ends - 1);
+    const Mask key = (digits | ends) & own;
     // The top bits of the product by 2^bits over the golden ratio.
     constexpr Mask GOLDEN = sizeof(Mask) == 4 ? Mask(0x9E3779B1U) : Mask(0x9E3779B97F4A7C15U);
     return static_cast<std::size_t>((key * GOLDEN) >> (8 * sizeof(Mask) - SLOT_BITS));
@@ -300,22 +300,16 @@ RecordShapesOf<CHANNELS>::match(std::span<const unsigned char> bytes,
         ++misses_;
         return nullptr;
     }
-    // A sample's sign changes only now and then, so most lines have the
-    // shape of the line before: that one is tried before the key is taken.
-    // Both tries go through one call, which the compiler then inlines into
-    // the run's loop; a call for each would not be.
-    std::size_t slot = lastSlot_;
-    for (bool keyed = false;; keyed = true) {
-        if (slots_[slot].shape.match(bytes, values) != 0) {
-            lastSlot_ = slot;
-            misses_ = 0;
-            failures_ = 0;
-            return &slots_[slot].shape;
-        }
-        if (keyed) break;
-        const std::size_t key = slotOf(bytes.data());
-        if (key == slot) break;
-        slot = key;
+    // The key picks the slot for every record. Where a sample's sign
+    // changes at random, as in every real take, a guess that a line has the
+    // shape of the line before misses most of the time, and each miss costs
+    // more than the key.
+    const std::size_t slot = slotOf(bytes.data());
+    if (slots_[slot].shape.match(bytes, values) != 0) {
+        lastSlot_ = slot;
+        misses_ = 0;
+        failures_ = 0;
+        return &slots_[slot].shape;
     }
     ++misses_;
     return nullptr;
