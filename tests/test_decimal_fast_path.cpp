@@ -7,6 +7,7 @@
 #include "input/number_value.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
@@ -143,7 +144,19 @@ TEST(DecimalAtOnce, ReadsAsTheDigitRunAndTheExponentDo) {
         if (numberEnd != end && isLetter(*numberEnd, 'e')) {
             if (const char* after = readExponent(numberEnd + 1, end, exponent)) numberEnd = after;
         }
-        ASSERT_EQ(atOnce.mantissa, run.mantissa) << text;
+        std::uint64_t mantissa = atOnce.mantissa;
+        if (atOnce.placesOnly) {
+            // The mantissa is left to be read where the parts say its digits
+            // stand; the places come within a rounding more of their value.
+            const DecimalParts& parts = atOnce.parts;
+            mantissa = mantissaOfDigits(field.text, parts.whole, field.text + parts.fraction,
+                                        parts.fractionCount);
+            const auto exact = static_cast<double>(
+                run.mantissa *
+                INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(PLACES - parts.fractionCount)]);
+            ASSERT_LE(std::abs(placesOf(field.text, parts) - exact), exact * 0x1p-52) << text;
+        }
+        ASSERT_EQ(mantissa, run.mantissa) << text;
         ASSERT_EQ(atOnce.scale, exponent - run.fractionDigits + run.cutDigits) << text;
         ASSERT_EQ(atOnce.length, numberEnd - field.text) << text;
     }

@@ -182,6 +182,44 @@ TEST(CloseDouble, SettlesASingleOnlyAwayFromItsMidpoints) {
     EXPECT_FALSE(settlesSingle(0x1.ffffffp127));
 }
 
+// A decimal of one digit before its point and up to seventeen after it may
+// be guessed from its places as a double, as a 32-bit build reads it,
+// instead of its mantissa: in two more roundings, which the guess's margin
+// covers. Beside a midpoint between two singles, and away from one, a guess
+// that settles gives the single of the nearest double, in both builds.
+TEST(CloseDouble, PlacesSettleOnlyTheSingleOfTheNearestDouble) {
+    using namespace number_value_detail;
+    std::mt19937_64 random(41);
+    int settled = 0;
+    for (int round = 0; round < 40000; ++round) {
+        const bool small = round % 2 == 0;
+        const Midpoint midpoint = randomMidpoint(random, 24, small, small ? 55 : 6);
+        // Sixteen to eighteen significant digits, fifteen to seventeen of
+        // them after the point.
+        const std::size_t kept =
+            std::min<std::size_t>(16 + static_cast<std::size_t>(round % 3), midpoint.cut.size());
+        const std::string cut = midpoint.cut.substr(0, kept);
+        const int exponent = midpoint.cutExponent + static_cast<int>(midpoint.cut.size() - kept);
+        for (const std::string& text :
+             {scientificText(cut, exponent), scientificText(plusOne(cut), exponent),
+              "0." + cut.substr(0, PLACES)}) {
+            const FieldText field = fieldOf(text);
+            const DecimalAtOnce read = readDecimalAtOnce(field.text);
+            ASSERT_EQ(read.length, static_cast<std::int32_t>(text.size())) << text;
+            if (read.parts.fractionCount > PLACES) continue; // a carry added a digit
+            double close = 0;
+            if (!settlingPlacesGuess<float>(field.text, read, close)) continue;
+            ++settled;
+            const std::optional<double> nearest = referenceValue(text);
+            ASSERT_TRUE(nearest.has_value()) << text;
+            ASSERT_EQ(bitsOf(static_cast<float>(close)), bitsOf(static_cast<float>(*nearest)))
+                << text;
+        }
+    }
+    // Away from the midpoints, most guesses settle.
+    EXPECT_GT(settled, 40000);
+}
+
 // An integer becomes the double nearest to it, a tie going to the even
 // neighbour, across the halves of the 64-bit word and up to its top.
 TEST(DoubleOfInteger, RoundsOnceToTheNearestDouble) {

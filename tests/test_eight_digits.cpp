@@ -97,4 +97,26 @@ TEST(EightDigits, UpToSeventeenAtOnceAsTheBytesSay) {
     }
 }
 
+// The seventeen places come to the double nearest to their value: the
+// places past the digits are zeros, and the compiler's own conversion of
+// the integer is the reference.
+TEST(EightDigits, SeventeenPlacesComeToTheNearestDouble) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 200000; ++round) {
+        std::array<unsigned char, 17> bytes{};
+        for (unsigned char& byte : bytes)
+            byte = static_cast<unsigned char>('0' + random() % 10);
+        // Past the digits, any byte.
+        const int count = static_cast<int>(random() % 18);
+        for (std::size_t i = static_cast<std::size_t>(count); i < bytes.size(); ++i)
+            bytes[i] = edgyBytes(random)[0];
+        std::uint64_t places = plainValue(bytes.data(), count);
+        for (int i = count; i < 17; ++i)
+            places *= 10;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(seventeenPlacesClose(bytes.data(), count)),
+                  std::bit_cast<std::uint64_t>(static_cast<double>(places)))
+            << round << " " << count;
+    }
+}
+
 } // namespace

@@ -19,20 +19,25 @@ inline constexpr double INVERSE_POWERS_OF_TEN[CLOSE_EXPONENT_MAX + 1] = {
     1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19,
     1e-20, 1e-21, 1e-22, 1e-23, 1e-24, 1e-25, 1e-26, 1e-27};
 
-// A double close to digits * 10^exponent, for an exponent within
-// CLOSE_EXPONENT_MAX of zero: the double of the digits times the double
-// nearest the power of ten, or times 10^22 and the rest for powers beyond.
-// Each of these at most three roundings errs by at most 2^-53 of the value,
-// and a number cut after nineteen digits lies within 10^-18 of it above
-// them, so the result is within 3.1 * 2^-53 of the number: less than four
-// units in its last place, and the nearest double to the number lies within
-// five.
-inline double closeDouble(std::uint64_t digits, int exponent) {
-    const double value = doubleOfInteger(digits);
-    if (exponent < 0) return value * INVERSE_POWERS_OF_TEN[-exponent];
-    if (exponent <= EXACT_POWER_MAX) return value * EXACT_POWERS_OF_TEN[exponent];
-    return value * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX] *
+// A double close to digits * 10^exponent, for the digits' value as a double
+// and an exponent within CLOSE_EXPONENT_MAX of zero: that double times the
+// double nearest the power of ten, or times 10^22 and the rest for powers
+// beyond. Each rounding errs by at most 2^-53 of its result. The digits'
+// double is had in one rounding from an integer of nineteen digits at most,
+// or in two from the places of a decimal (seventeenPlacesClose() and its
+// digit before the point); a number cut after nineteen digits lies within
+// 10^-18 of them above. Either way, with the two roundings here, the result
+// is within 4.1 * 2^-53 of the number: less than five units in its last
+// place, and the nearest double to the number lies within six.
+inline double closeDoubleOf(double digits, int exponent) {
+    if (exponent < 0) return digits * INVERSE_POWERS_OF_TEN[-exponent];
+    if (exponent <= EXACT_POWER_MAX) return digits * EXACT_POWERS_OF_TEN[exponent];
+    return digits * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX] *
            EXACT_POWERS_OF_TEN[exponent - EXACT_POWER_MAX];
+}
+
+inline double closeDouble(std::uint64_t digits, int exponent) {
+    return closeDoubleOf(doubleOfInteger(digits), exponent);
 }
 
 inline constexpr int SINGLE_MARGIN = 16;

@@ -134,10 +134,15 @@ inline int leadingDigitCount16(const void* bytes) {
 #if defined(__SSE2__)
 namespace eight_digits_detail {
 
-// The sixteen places from `bytes` on as one number, the places from `count`
-// on (0 to 16 and more) taken as zeros: the value of the first `count`
-// digits times 10^(16 - count), as far as count reaches sixteen.
-inline std::uint64_t sixteenPlaces(const void* bytes, int count) {
+// The sixteen places from `bytes` on as two numbers of eight places each,
+// the first eight in `high`, the places from `count` on (0 to 16 and more)
+// taken as zeros.
+struct SixteenPlaces {
+    std::uint32_t high;
+    std::uint32_t low;
+};
+
+inline SixteenPlaces sixteenPlacesInHalves(const void* bytes, int count) {
     __m128i values =
         _mm_sub_epi8(_mm_loadu_si128(static_cast<const __m128i*>(bytes)), _mm_set1_epi8('0'));
     values = _mm_and_si128(values, byte_block_detail::placesBelow(count));
@@ -146,9 +151,15 @@ inline std::uint64_t sixteenPlaces(const void* bytes, int count) {
                         combinedLanes<10>(_mm_unpackhi_epi8(values, _mm_setzero_si128())));
     const __m128i quadruples = combinedLanes<100>(pairs);
     const __m128i octuples = combinedLanes<10000>(_mm_packs_epi32(quadruples, quadruples));
-    const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(octuples));
-    const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(octuples, 4)));
-    return std::uint64_t{high} * 100000000 + low;
+    return {static_cast<std::uint32_t>(_mm_cvtsi128_si32(octuples)),
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(octuples, 4)))};
+}
+
+// The same places as one number: the value of the first `count` digits
+// times 10^(16 - count), as far as count reaches sixteen.
+inline std::uint64_t sixteenPlaces(const void* bytes, int count) {
+    const SixteenPlaces places = sixteenPlacesInHalves(bytes, count);
+    return std::uint64_t{places.high} * 100000000 + places.low;
 }
 
 // For a count of digits from 0 to 17, how sixteenPlaces() becomes their
@@ -206,5 +217,31 @@ inline std::uint64_t digitsValue17(const void* bytes, int count) {
     if (count <= 16) return eight_digits_detail::digitsValue16Scalar(digits, count);
     return eight_digits_detail::digitsValue16Scalar(digits, 16) * 10 +
            static_cast<unsigned>(digits[16] - '0');
+#endif
+}
+
+// The value of the first `count` (0 to 17) bytes from `bytes` on, all of
+// them digits, times 10^(17 - count): the seventeen places, the places past
+// the digits zeros, as the double nearest to them. With SSE2 the places come
+// to a double without a 64-bit integer, which a 32-bit build takes in two
+// registers and several steps. All seventeen bytes are read.
+inline double seventeenPlacesClose(const void* bytes, int count) {
+#if defined(__SSE2__)
+    const auto* const digits = static_cast<const unsigned char*>(bytes);
+    const eight_digits_detail::SixteenPlaces places =
+        eight_digits_detail::sixteenPlacesInHalves(bytes, count);
+    // The last nine places, below 10^9 and so within an int; the first
+    // eight times 10^9 is a double exactly (10^9 is 2^9 times an odd number
+    // below 2^21), so the sum is the one rounding.
+    const auto lastNine = static_cast<std::int32_t>(
+        places.low * 10 +
+        (static_cast<std::uint32_t>(digits[16] - '0') &
+         static_cast<std::uint32_t>(
+             eight_digits_detail::PLACES_TO_VALUE[static_cast<std::size_t>(count)].lastDigitMask)));
+    return static_cast<double>(static_cast<std::int32_t>(places.high)) * 1e9 +
+           static_cast<double>(lastNine);
+#else
+    return static_cast<double>(digitsValue17(bytes, count) *
+                               INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(17 - count)]);
 #endif
 }

@@ -80,15 +80,20 @@ inline bool isPlainRun(const DigitRun<char>& run, const char* end) {
            isExactDecimal(run.mantissa, -run.fractionDigits);
 }
 
-// For a Target of float, whether the close guess of mantissa * 10^scale,
-// left in `close`, settles the single: a single needs the nearest double
+// For a Target of float, whether the close guess of digits * 10^scale,
+// left in `close`, settles the single; the digits are an integer, or a
+// double close to their value: a single needs the nearest double
 // only near a midpoint between two singles. Never for double. (An
 // out-parameter, since an optional goes through memory on every field.)
-template <typename Target>
-[[gnu::always_inline]] inline bool settlingGuess(std::uint64_t mantissa, int scale, double& close) {
+template <typename Target, typename Digits>
+[[gnu::always_inline]] inline bool settlingGuess(Digits digits, int scale, double& close) {
     if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
         if (-CLOSE_EXPONENT_MAX <= scale && scale <= CLOSE_EXPONENT_MAX) {
-            close = closeDouble(mantissa, scale);
+            if constexpr (std::is_same_v<Digits, double>) {
+                close = closeDoubleOf(digits, scale);
+            } else {
+                close = closeDouble(digits, scale);
+            }
             return settlesSingle(close);
         }
     }
@@ -171,7 +176,21 @@ struct DecimalAtOnce {
     DecimalParts parts;
     bool allKept;
     bool cut;
+    // For a number of at most one digit before its point and PLACES after
+    // it, where READS_PLACES, the mantissa is left unread (`placesOnly`, and
+    // 0): its places are read as a double instead (placesOf()), whose guess
+    // settles almost every single.
+    bool placesOnly;
 };
+
+// The most digits after the point of a number that is read as its places:
+// mantissa * 10^(PLACES - its digits after the point).
+inline constexpr int PLACES = 17;
+
+// Whether such a number is read as its places in a double: where a 64-bit
+// integer takes two registers (a 32-bit build), the mantissa's steps cost
+// more than the double's; elsewhere they cost fewer.
+inline constexpr bool READS_PLACES = sizeof(std::uintptr_t) < sizeof(std::uint64_t);
 
 // The mantissa of `wholeCount` digits from `whole` on and `fractionCount`
 // from `fraction` on, together at most MANTISSA_DIGITS_EXACT: the digits
@@ -211,7 +230,7 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
 // loaded, whatever the text.
 [[gnu::always_inline]] inline DecimalAtOnce readDecimalAtOnce(const char* p) {
     using namespace digit_run_detail;
-    constexpr DecimalAtOnce NONE{0, 0, 0, {}, false, false};
+    constexpr DecimalAtOnce NONE{0, 0, 0, {}, false, false, false};
     const std::uint32_t digits = digitsAmongMasked(p);
     const int whole = std::countr_one(digits);
     const bool point = p[whole] == '.';
@@ -229,8 +248,9 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
     parts.fractionCount = static_cast<std::int8_t>(fraction);
     const bool allKept = all <= MANTISSA_DIGITS_EXACT;
     int cutDigits = 0;
+    const bool placesOnly = READS_PLACES && allKept && whole <= 1 && fraction <= PLACES;
     if (allKept) {
-        mantissa = mantissaOfDigits(p, whole, fractionBegin, fraction);
+        if (!placesOnly) mantissa = mantissaOfDigits(p, whole, fractionBegin, fraction);
     } else {
         // The zeros that lead the digits, before the point and after it
         // where only zeros stand before it, are no significant digits.
@@ -271,7 +291,46 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
             length = first + count;
         }
     }
-    return {mantissa, exponent - fraction + cutDigits, length, parts, allKept, cutDigits != 0};
+    return {mantissa,  exponent - fraction + cutDigits, length, parts, allKept, cutDigits != 0,
+            placesOnly};
+}
+
+// For a number read at once with its mantissa left unread, from `begin`
+// (after its sign) on: mantissa * 10^(PLACES - fraction count) as a double,
+// in two roundings at most. The digit before the point, if any, times
+// 10^PLACES is a double exactly: 10^17 is 2^17 times an odd number below
+// 2^40.
+[[gnu::always_inline]] inline double placesOf(const char* begin, const DecimalParts& parts) {
+    static_assert(PLACES == 17);
+    const int leading = (begin[0] - '0') & -static_cast<int>(parts.whole);
+    return static_cast<double>(leading) * 1e17 +
+           seventeenPlacesClose(begin + parts.fraction, parts.fractionCount);
+}
+
+// settlingGuess() for such a number, from its places.
+template <typename Target>
+[[gnu::always_inline]] inline bool settlingPlacesGuess(const char* begin, const DecimalAtOnce& read,
+                                                       double& close) {
+    return settlingGuess<Target>(placesOf(begin, read.parts),
+                                 read.scale - (PLACES - read.parts.fractionCount), close);
+}
+
+// The value of the decimal number from `begin` (after its sign) to
+// `numberEnd` that readDecimalAtOnce() read as `read`, as decimalOf() gives
+// it.
+template <typename Target>
+[[gnu::always_inline]] inline double decimalOfAtOnce(const char* begin, const char* numberEnd,
+                                                     const DecimalAtOnce& read, bool negative) {
+    if (READS_PLACES && read.placesOnly) {
+        // A zero settles its single too.
+        double close = 0;
+        if (settlingPlacesGuess<Target>(begin, read, close)) return withSign(negative, close);
+        // Rarely: the mantissa from where its digits stand.
+        const std::uint64_t mantissa = mantissaOfDigits(
+            begin, read.parts.whole, begin + read.parts.fraction, read.parts.fractionCount);
+        return decimalOf<Target>(begin, numberEnd, mantissa, read.scale, true, negative);
+    }
+    return decimalOf<Target>(begin, numberEnd, read.mantissa, read.scale, !read.cut, negative);
 }
 
 // After the sign: "0x" begins the hexadecimal form, any other digit or a
@@ -316,9 +375,8 @@ template <typename Target = double> Reading<double> decimalReading(const FieldTe
         number_value_detail::readSignedAtOnce(field.text);
     const char* const numberEnd = read.digits + read.atOnce.length;
     if (read.atOnce.length != 0 && numberEnd <= end)
-        return {number_value_detail::decimalOf<Target>(read.digits, numberEnd, read.atOnce.mantissa,
-                                                       read.atOnce.scale, !read.atOnce.cut,
-                                                       read.negative),
+        return {number_value_detail::decimalOfAtOnce<Target>(read.digits, numberEnd, read.atOnce,
+                                                             read.negative),
                 numberEnd == end};
     return number_value_detail::decimalByDigits<Target>(field, read.digits, read.negative);
 }
@@ -377,8 +435,7 @@ template <typename Target>
     const number_value_detail::SignedAtOnce read = number_value_detail::readSignedAtOnce(text);
     if (read.atOnce.length == 0 || read.digits + read.atOnce.length != end) return false;
     value = static_cast<Target>(
-        number_value_detail::decimalOf<Target>(read.digits, end, read.atOnce.mantissa,
-                                               read.atOnce.scale, !read.atOnce.cut, read.negative));
+        number_value_detail::decimalOfAtOnce<Target>(read.digits, end, read.atOnce, read.negative));
     return true;
 }
 
