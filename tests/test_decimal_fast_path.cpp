@@ -186,9 +186,16 @@ TEST(DecimalAtOnce, ReadsInPlaceAsTheStoredText) {
                 number_value_detail::readSignedAtOnce(field.text);
             const bool storedAtOnce =
                 read.atOnce.length != 0 && read.digits + read.atOnce.length == storedTextEnd(field);
+            // The digits marked as a classification marks them: as far as
+            // the field's end, or well past it.
+            const std::size_t marked =
+                round % 3 == 0 ? text.size() + 1 : std::min<std::size_t>(bytes.size(), 64);
+            std::uint64_t digits = 0;
+            for (std::size_t i = 0; i < marked; ++i)
+                digits |= std::uint64_t{bytes[i] >= '0' && bytes[i] <= '9'} << i;
             float inPlace = 0;
             const bool took =
-                floatingValueAtOnce(bytes.data(), bytes.data() + text.size(), inPlace);
+                floatingValueAtOnce(bytes.data(), bytes.data() + text.size(), digits, inPlace);
             ASSERT_EQ(took, storedAtOnce) << text;
             if (!took) continue;
             ++taken;

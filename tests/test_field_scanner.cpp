@@ -35,9 +35,9 @@ TEST(FieldScanner, StoredRunAsByteByByte) {
 
 // Every byte the scanner tells apart, weighted towards what samples are
 // written in: digits, points, signs, exponents, blanks and line ends.
-constexpr unsigned char SCANNED_BYTES[] = {'0', '7',  '9', '.',  '-',  '+', 'e', 'E',
-                                           ' ', ' ',  ',', '\n', '\t', '"', 'D', 'd',
-                                           '&', '\r', 'x', 0xC5, 0x0B, 0x00};
+constexpr unsigned char SCANNED_BYTES[] = {'0', '7',  '9', '.',  '-',  '+',  'e', 'E',
+                                           ' ', ' ',  ',', '\n', '\t', '"',  'D', 'd',
+                                           '&', '\r', 'x', 0xC5, 0x0B, 0x00, '/', ':'};
 
 std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> scannedBytes(std::mt19937& random) {
     std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> bytes{};
@@ -53,7 +53,8 @@ std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> scannedBytes(std:
 TEST(FieldScanner, ClassifiesAsTheClassTable) {
     const auto sameMasks = [](const ByteClassMasks& wide, const ByteClassMasks& plain) {
         return wide.blanks == plain.blanks && wide.fieldEnds == plain.fieldEnds &&
-               wide.floating == plain.floating && wide.leaving == plain.leaving;
+               wide.floating == plain.floating && wide.leaving == plain.leaving &&
+               wide.digits == plain.digits;
     };
     std::mt19937 random(29);
     for (int round = 0; round < 100000; ++round) {

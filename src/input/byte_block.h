@@ -176,6 +176,14 @@ template <unsigned char BYTE> [[SAMPLECONV_AVX2]] inline __m256i copiesOfTwo() {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
+// The bytes of two blocks that are decimal digits, as digitMaskOf() finds
+// them in one.
+[[SAMPLECONV_AVX2]] inline std::uint32_t digitMaskOfTwo(__m256i bytes) {
+    const __m256i values = _mm256_sub_epi8(bytes, copiesOfTwo<'0'>());
+    const __m256i aboveNine = _mm256_subs_epu8(values, copiesOfTwo<9>());
+    return maskOfTwo(_mm256_cmpeq_epi8(aboveNine, _mm256_setzero_si256()));
+}
+
 template <const auto& SET, std::size_t... I>
 [[SAMPLECONV_AVX2]] inline __m256i anyOfTwoIndexed(__m256i bytes, std::index_sequence<I...>) {
     __m256i found = _mm256_setzero_si256();

@@ -83,12 +83,15 @@ FieldReader::scanRecord(std::span<const unsigned char> window) {
 #if SAMPLECONV_AVX2_KERNELS
 namespace {
 
-// A channel's value read at once where its text stands among `bytes`.
+// A channel's value read at once where its text stands among `bytes`,
+// whose digits the classification marked.
 [[gnu::always_inline]] inline bool valueAtOnce(const unsigned char* bytes,
+                                               const ByteClassMasks& masks,
                                                const FieldInMasks& field, float& value) {
     const char* const text =
         static_cast<const char*>(static_cast<const void*>(bytes)) + field.begin;
-    return field.floating && floatingValueAtOnce(text, text + field.length, value);
+    return field.floating &&
+           floatingValueAtOnce(text, text + field.length, masks.digits >> field.begin, value);
 }
 
 } // namespace
@@ -106,11 +109,12 @@ FieldReader::readAheadAvx2(std::span<const unsigned char> window, std::size_t mo
         const unsigned char* const bytes = window.data() + at;
         std::array<FieldInMasks, 3> found;
         bool lastPutBack = false;
-        const std::size_t taken = fieldsInMasks(bytes, classifyAvx2(bytes), found, lastPutBack);
+        const ByteClassMasks masks = classifyAvx2(bytes);
+        const std::size_t taken = fieldsInMasks(bytes, masks, found, lastPutBack);
         float first = 0;
         float second = 0;
-        if (taken == 0 || !valueAtOnce(bytes, found[1], first) ||
-            !valueAtOnce(bytes, found[2], second))
+        if (taken == 0 || !valueAtOnce(bytes, masks, found[1], first) ||
+            !valueAtOnce(bytes, masks, found[2], second))
             break;
         ahead_[count++] = {
             {first, second}, endsOf(found), static_cast<std::uint8_t>(taken), lastPutBack};

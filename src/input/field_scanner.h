@@ -339,6 +339,8 @@ struct ByteClassMasks {
     std::uint64_t fieldEnds = 0; // the bytes that end a field outside quotes
     std::uint64_t floating = 0;  // the floating marks
     std::uint64_t leaving = 0;   // the bytes the masks leave to the scanner
+    // The decimal digits, for the numbers read where they stand.
+    std::uint64_t digits = 0;
 };
 
 // The plain statement, byte by byte from the class table, and the reference
@@ -354,6 +356,8 @@ inline ByteClassMasks classifyScalar(const unsigned char* bytes) {
         if (marksFloating(kind)) masks.floating |= bit;
         if (leavesMasks(kind)) masks.leaving |= bit;
     }
+    for (std::size_t at = 0; at < CLASSIFIED_SIZE; at += BLOCK_SIZE)
+        masks.digits |= std::uint64_t{byte_block_detail::digitMaskScalar(bytes + at)} << at;
     return masks;
 }
 
@@ -371,6 +375,7 @@ inline ByteClassMasks classifySse2(const unsigned char* bytes) {
         masks.fieldEnds |= std::uint64_t{maskOf(anyOf<FIELD_END_BYTES>(block))} << at;
         masks.floating |= std::uint64_t{maskOf(anyOf<FLOATING_BYTES>(block))} << at;
         masks.leaving |= std::uint64_t{maskOf(anyOf<LEAVING_BYTES>(block))} << at;
+        masks.digits |= std::uint64_t{digitMaskOf(block)} << at;
     }
     return masks;
 }
@@ -391,6 +396,7 @@ inline ByteClassMasks classifySse2(const unsigned char* bytes) {
         masks.fieldEnds |= std::uint64_t{maskOfTwo(anyOfTwo<FIELD_END_BYTES>(blocks))} << at;
         masks.floating |= std::uint64_t{maskOfTwo(anyOfTwo<FLOATING_BYTES>(blocks))} << at;
         masks.leaving |= std::uint64_t{maskOfTwo(anyOfTwo<LEAVING_BYTES>(blocks))} << at;
+        masks.digits |= std::uint64_t{digitMaskOfTwo(blocks)} << at;
     }
     return masks;
 }

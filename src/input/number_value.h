@@ -228,10 +228,13 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
 // exponent stand is read from one mask, and the digits are valued in steps
 // of sixteen and eight. The DECIMAL_AT_ONCE_READS bytes from `p` on are
 // loaded, whatever the text.
-[[gnu::always_inline]] inline DecimalAtOnce readDecimalAtOnce(const char* p) {
+//
+// `digits` marks the digits among those bytes, as digitsAmongMasked() gives
+// them; bits for bytes past the ones a caller has classified may be zeros
+// where the number ends before them.
+[[gnu::always_inline]] inline DecimalAtOnce readDecimalAtOnce(const char* p, std::uint32_t digits) {
     using namespace digit_run_detail;
     constexpr DecimalAtOnce NONE{0, 0, 0, {}, false, false, false};
-    const std::uint32_t digits = digitsAmongMasked(p);
     const int whole = std::countr_one(digits);
     const bool point = p[whole] == '.';
     const int fraction = point ? std::countr_one(maskFrom(digits, whole + 1)) : 0;
@@ -293,6 +296,10 @@ inline constexpr int EXPONENT_DIGITS_AT_ONCE = 4;
     }
     return {mantissa,  exponent - fraction + cutDigits, length, parts, allKept, cutDigits != 0,
             placesOnly};
+}
+
+[[gnu::always_inline]] inline DecimalAtOnce readDecimalAtOnce(const char* p) {
+    return readDecimalAtOnce(p, digit_run_detail::digitsAmongMasked(p));
 }
 
 // For a number read at once with its mantissa left unread, from `begin`
@@ -358,6 +365,16 @@ struct SignedAtOnce {
     const bool negative = isMinus(*text);
     const char* const p = text + static_cast<int>(isSign(*text));
     return {p, readDecimalAtOnce(p), negative};
+}
+
+// The same, with the digits among the bytes from `text` on already marked,
+// as readDecimalAtOnce() takes them, a bit beyond the sign.
+[[gnu::always_inline]] inline SignedAtOnce readSignedAtOnce(const char* text,
+                                                            std::uint64_t digitsFromText) {
+    const bool negative = isMinus(*text);
+    const int sign = static_cast<int>(isSign(*text));
+    const char* const p = text + sign;
+    return {p, readDecimalAtOnce(p, static_cast<std::uint32_t>(digitsFromText >> sign)), negative};
 }
 
 } // namespace number_value_detail
@@ -429,10 +446,15 @@ template <typename Target>
 // be stored and read in full. The byte at `end` must be one that continues
 // no number (a blank, a comma, a line end), and the bytes that a number
 // read at once loads from after the sign are loaded, whatever the text.
+// `digitsFromText` marks the digits from `text` on, bit i for byte i, as
+// far as the caller has classified the bytes, `end` included; past them
+// its bits are zeros.
 template <typename Target>
 [[gnu::always_inline]] inline bool floatingValueAtOnce(const char* text, const char* end,
+                                                       std::uint64_t digitsFromText,
                                                        Target& value) {
-    const number_value_detail::SignedAtOnce read = number_value_detail::readSignedAtOnce(text);
+    const number_value_detail::SignedAtOnce read =
+        number_value_detail::readSignedAtOnce(text, digitsFromText);
     if (read.atOnce.length == 0 || read.digits + read.atOnce.length != end) return false;
     value = static_cast<Target>(
         number_value_detail::decimalOfAtOnce<Target>(read.digits, end, read.atOnce, read.negative));
