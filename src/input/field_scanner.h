@@ -434,24 +434,28 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
     unsigned at = 0;       // the first byte the next scan reads
     unsigned lastRead = 0; // the last byte a scan read
     bool putBack = false;
+    // Every place found lies at or past the one before, so the last byte read
+    // lies within the classified bytes only where every place before it
+    // does: that one test stands for all. Past them the places are of no
+    // use, and taken modulo SIZE they keep each shift and load in bounds.
+    static_assert(std::has_single_bit(SIZE));
+    const auto within = [](unsigned place) { return place & (SIZE - 1); };
     // Unrolled, so that the fields found stay in registers for the caller,
     // which reads them at once, instead of going through memory.
 #pragma GCC unroll 3
     for (FieldInMasks& field : fields) {
-        if (at >= SIZE) return 0;
-        const unsigned begin = at + bitsBeforeFirst(~(masks.blanks >> at));
-        if (begin >= SIZE) return 0;
-        const unsigned end = begin + bitsBeforeFirst(masks.fieldEnds >> begin);
-        if (end >= SIZE) return 0;
-        lastRead = end + bitsBeforeFirst(~(masks.blanks >> end));
-        if (lastRead >= SIZE) return 0;
-        const SeparatorEnd separator = SEPARATOR_ENDS[bytes[lastRead]];
-        const std::uint64_t stored = ((std::uint64_t{1} << (end - begin)) - 1) << begin;
+        const unsigned begin = at + bitsBeforeFirst(~(masks.blanks >> within(at)));
+        const unsigned end = begin + bitsBeforeFirst(masks.fieldEnds >> within(begin));
+        lastRead = end + bitsBeforeFirst(~(masks.blanks >> within(end)));
+        const SeparatorEnd separator = SEPARATOR_ENDS[bytes[within(lastRead)]];
+        const std::uint64_t stored = ((std::uint64_t{1} << within(end - begin)) - 1)
+                                     << within(begin);
         field = {static_cast<std::uint8_t>(begin), static_cast<std::uint8_t>(end - begin),
                  (masks.floating & stored) != 0, separator.end};
         putBack = !separator.takesByte;
         at = separator.takesByte ? lastRead + 1 : lastRead;
     }
+    if (lastRead >= SIZE) return 0;
     // Up to the first byte that leaves them, the masks read as the scanner
     // does; so one among the bytes read may have made them read otherwise,
     // and one past them was never read by either.
