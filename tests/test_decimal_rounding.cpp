@@ -194,8 +194,8 @@ TEST(CloseDouble, PlacesSettleOnlyTheSingleOfTheNearestDouble) {
     for (int round = 0; round < 40000; ++round) {
         const bool small = round % 2 == 0;
         const Midpoint midpoint = randomMidpoint(random, 24, small, small ? 55 : 6);
-        // Sixteen to eighteen significant digits, fifteen to seventeen of
-        // them after the point.
+        // At most sixteen to eighteen significant digits, so that at most
+        // seventeen stand after the point.
         const std::size_t kept =
             std::min<std::size_t>(16 + static_cast<std::size_t>(round % 3), midpoint.cut.size());
         const std::string cut = midpoint.cut.substr(0, kept);

@@ -33,8 +33,9 @@ TEST(FieldScanner, StoredRunAsByteByByte) {
     }
 }
 
-// Every byte the scanner tells apart, weighted towards what samples are
-// written in: digits, points, signs, exponents, blanks and line ends.
+// Every byte the scanner tells apart, and the bytes on either side of the
+// digits, weighted towards what samples are written in: digits, points,
+// signs, exponents, blanks and line ends.
 constexpr unsigned char SCANNED_BYTES[] = {'0', '7',  '9', '.',  '-',  '+',  'e', 'E',
                                            ' ', ' ',  ',', '\n', '\t', '"',  'D', 'd',
                                            '&', '\r', 'x', 0xC5, 0x0B, 0x00, '/', ':'};
