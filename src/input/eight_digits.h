@@ -170,7 +170,7 @@ inline std::uint64_t sixteenPlaces(const void* bytes, int count) {
 // digit masked in.
 struct PlacesToValue {
     std::uint64_t factor;
-    std::uint64_t lastDigitMask;
+    std::uint32_t lastDigitMask;
     int shift;
 };
 
@@ -178,11 +178,18 @@ constexpr std::array<PlacesToValue, 18> makePlacesToValue() {
     std::array<PlacesToValue, 18> steps{};
     for (std::size_t count = 0; count <= 16; ++count)
         steps[count] = {INVERSES_OF_FIVE[16 - count], 0, static_cast<int>(16 - count)};
-    steps[17] = {10, ~std::uint64_t{0}, 0};
+    steps[17] = {10, ~std::uint32_t{0}, 0};
     return steps;
 }
 
 inline constexpr std::array<PlacesToValue, 18> PLACES_TO_VALUE = makePlacesToValue();
+
+// The value of the seventeenth byte from `digits` on for a count of
+// seventeen digits, and 0 for any count below.
+inline std::uint32_t seventeenthDigit(const unsigned char* digits, int count) {
+    return static_cast<std::uint32_t>(digits[16] - '0') &
+           PLACES_TO_VALUE[static_cast<std::size_t>(count)].lastDigitMask;
+}
 
 } // namespace eight_digits_detail
 #endif
@@ -212,7 +219,7 @@ inline std::uint64_t digitsValue17(const void* bytes, int count) {
     const eight_digits_detail::PlacesToValue& step =
         eight_digits_detail::PLACES_TO_VALUE[static_cast<std::size_t>(count)];
     return (eight_digits_detail::sixteenPlaces(bytes, count) >> step.shift) * step.factor +
-           (static_cast<unsigned>(digits[16] - '0') & step.lastDigitMask);
+           eight_digits_detail::seventeenthDigit(digits, count);
 #else
     if (count <= 16) return eight_digits_detail::digitsValue16Scalar(digits, count);
     return eight_digits_detail::digitsValue16Scalar(digits, 16) * 10 +
@@ -234,10 +241,7 @@ inline double seventeenPlacesClose(const void* bytes, int count) {
     // eight times 10^9 is a double exactly (10^9 is 2^9 times an odd number
     // below 2^21), so the sum is the one rounding.
     const auto lastNine = static_cast<std::int32_t>(
-        places.low * 10 +
-        (static_cast<std::uint32_t>(digits[16] - '0') &
-         static_cast<std::uint32_t>(
-             eight_digits_detail::PLACES_TO_VALUE[static_cast<std::size_t>(count)].lastDigitMask)));
+        places.low * 10 + eight_digits_detail::seventeenthDigit(digits, count));
     return static_cast<double>(static_cast<std::int32_t>(places.high)) * 1e9 +
            static_cast<double>(lastNine);
 #else
