@@ -149,8 +149,7 @@ TEST(DecimalAtOnce, ReadsAsTheDigitRunAndTheExponentDo) {
             // The mantissa is left to be read where the parts say its digits
             // stand; the places come within a rounding more of their value.
             const DecimalParts& parts = atOnce.parts;
-            mantissa = mantissaOfDigits(field.text, parts.whole, field.text + parts.fraction,
-                                        parts.fractionCount);
+            mantissa = mantissaOfParts(field.text, parts);
             const auto exact = static_cast<double>(
                 run.mantissa *
                 INTEGER_POWERS_OF_TEN[static_cast<std::size_t>(PLACES - parts.fractionCount)]);

@@ -29,15 +29,16 @@ inline constexpr double INVERSE_POWERS_OF_TEN[CLOSE_EXPONENT_MAX + 1] = {
 // 10^-18 of them above. Either way, with the two roundings here, the result
 // is within 4.1 * 2^-53 of the number: less than five units in its last
 // place, and the nearest double to the number lies within six.
-inline double closeDoubleOf(double digits, int exponent) {
+inline double closeDouble(double digits, int exponent) {
     if (exponent < 0) return digits * INVERSE_POWERS_OF_TEN[-exponent];
     if (exponent <= EXACT_POWER_MAX) return digits * EXACT_POWERS_OF_TEN[exponent];
     return digits * EXACT_POWERS_OF_TEN[EXACT_POWER_MAX] *
            EXACT_POWERS_OF_TEN[exponent - EXACT_POWER_MAX];
 }
 
+// The same for digits given as an integer, its double the one rounding.
 inline double closeDouble(std::uint64_t digits, int exponent) {
-    return closeDoubleOf(doubleOfInteger(digits), exponent);
+    return closeDouble(doubleOfInteger(digits), exponent);
 }
 
 inline constexpr int SINGLE_MARGIN = 16;

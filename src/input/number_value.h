@@ -89,11 +89,7 @@ template <typename Target, typename Digits>
 [[gnu::always_inline]] inline bool settlingGuess(Digits digits, int scale, double& close) {
     if constexpr (std::is_same_v<Target, float> && ROUNDS_ONCE) {
         if (-CLOSE_EXPONENT_MAX <= scale && scale <= CLOSE_EXPONENT_MAX) {
-            if constexpr (std::is_same_v<Digits, double>) {
-                close = closeDoubleOf(digits, scale);
-            } else {
-                close = closeDouble(digits, scale);
-            }
+            close = closeDouble(digits, scale);
             return settlesSingle(close);
         }
     }
@@ -202,6 +198,13 @@ mantissaOfDigits(const char* whole, int wholeCount, const char* fraction, int fr
     const std::uint64_t wholeValue =
         wholeCount == 1 ? static_cast<unsigned>(whole[0] - '0') : valueOfRun(whole, wholeCount);
     return wholeValue * INTEGER_POWERS_OF_TEN[fractionCount] + valueOfRun(fraction, fractionCount);
+}
+
+// The mantissa of a number read at once with every digit kept, from
+// where `parts` says its digits stand after `begin`.
+[[gnu::always_inline]] inline std::uint64_t mantissaOfParts(const char* begin,
+                                                            const DecimalParts& parts) {
+    return mantissaOfDigits(begin, parts.whole, begin + parts.fraction, parts.fractionCount);
 }
 
 // The value of an exponent's `count` digits from `digits` on, at most
@@ -333,9 +336,8 @@ template <typename Target>
         double close = 0;
         if (settlingPlacesGuess<Target>(begin, read, close)) return withSign(negative, close);
         // Rarely: the mantissa from where its digits stand.
-        const std::uint64_t mantissa = mantissaOfDigits(
-            begin, read.parts.whole, begin + read.parts.fraction, read.parts.fractionCount);
-        return decimalOf<Target>(begin, numberEnd, mantissa, read.scale, true, negative);
+        return decimalOf<Target>(begin, numberEnd, mantissaOfParts(begin, read.parts), read.scale,
+                                 true, negative);
     }
     return decimalOf<Target>(begin, numberEnd, read.mantissa, read.scale, !read.cut, negative);
 }
@@ -405,8 +407,7 @@ template <typename Target>
 [[gnu::always_inline]] inline double decimalOfParts(const char* begin, const char* end,
                                                     const DecimalParts& parts, bool negative) {
     using namespace number_value_detail;
-    const std::uint64_t mantissa =
-        mantissaOfDigits(begin, parts.whole, begin + parts.fraction, parts.fractionCount);
+    const std::uint64_t mantissa = mantissaOfParts(begin, parts);
     const int exponent =
         exponentOfDigits(begin + parts.exponent, parts.exponentCount, parts.exponentNegative);
     return decimalOf<Target>(begin, end, mantissa, exponent - parts.fractionCount, true, negative);
