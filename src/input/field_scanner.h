@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 // What a source that reads only the bytes at hand returns where they end
 // before the field does; the scan then gives up and is made again from the
@@ -311,26 +313,10 @@ inline constexpr auto LEAVING_BYTES = bytesOf<leavesMasks>();
 inline constexpr std::size_t CLASSIFIED_SIZE = 4 * BLOCK_SIZE;
 
 // Whether a mask of the classified bytes fits one register. Where it takes
-// two (a 32-bit build), each shift and bit scan of it is a few instructions
-// with a branch, and finding one record's fields in the masks costs more
-// than scanning them; the AVX2 kernel that reads several records in a row
-// still gains there.
+// two (a 32-bit build), each shift of it is a few instructions, and finding
+// one record's fields in the masks gains nothing over scanning them; the
+// AVX2 kernel that reads several records in a row still gains there.
 inline constexpr bool MASKS_FIT_A_REGISTER = sizeof(std::uintptr_t) >= sizeof(std::uint64_t);
-
-// The bits below the lowest set bit of a mask of the classified bytes, 64
-// for none. Where a mask takes two registers, the compiler calls the
-// library for a 64-bit scan; two 32-bit scans are a few instructions.
-inline unsigned bitsBeforeFirst(std::uint64_t mask) {
-    if constexpr (MASKS_FIT_A_REGISTER) {
-        return static_cast<unsigned>(std::countr_zero(mask));
-    } else {
-        // The high word counts only where the low one holds none.
-        const auto low = static_cast<std::uint32_t>(mask);
-        const auto high = static_cast<std::uint32_t>(mask >> 32);
-        return static_cast<unsigned>(std::countr_zero(low) +
-                                     (low == 0 ? std::countr_zero(high) : 0));
-    }
-}
 
 // The classes of CLASSIFIED_SIZE bytes as the scanner sees them, bit i for
 // byte i.
@@ -420,42 +406,70 @@ struct FieldInMasks {
     FieldEnd end = FieldEnd::NOTHING;
 };
 
+// How many bytes from a field's first one on a window of the masks holds:
+// all of them where a mask fits one register; where it takes two, 32, so
+// that the bit scans within a field take one register each.
+inline constexpr unsigned MASK_WINDOW_SIZE = MASKS_FIT_A_REGISTER ? 64 : 32;
+
 // The fields that COUNT scans in a row would read from the classified bytes
 // at `bytes`, found by bit scans of their masks. Returns how many bytes the
 // scans take, the last of them put back when `lastPutBack` says so; 0 when
 // the scans would read past the classified bytes or meet a byte that leaves
-// the masks, and the fields must be scanned byte by byte.
+// the masks, or when a scan reads more bytes than a window of the masks
+// holds, and the fields must be scanned byte by byte.
 template <std::size_t COUNT>
 [[gnu::always_inline]] inline std::size_t
 fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
               std::array<FieldInMasks, COUNT>& fields, bool& lastPutBack) {
     using namespace field_scanner_detail;
     constexpr unsigned SIZE = CLASSIFIED_SIZE;
+    using Window = std::conditional_t<MASK_WINDOW_SIZE == 64, std::uint64_t, std::uint32_t>;
+    static_assert(MASK_WINDOW_SIZE == std::numeric_limits<Window>::digits);
+    // The bits below the lowest set bit, all of them for none.
+    const auto bitsBefore = [](Window window) {
+        return static_cast<unsigned>(std::countr_zero(window));
+    };
     unsigned at = 0;       // the first byte the next scan reads
     unsigned lastRead = 0; // the last byte a scan read
+    // Every place a scan finds, counted from its window's first byte, or-ed:
+    // at least MASK_WINDOW_SIZE once one lies past the window.
+    unsigned spread = 0;
     bool putBack = false;
     // Every place found lies at or past the one before, so the last byte read
-    // lies within the classified bytes only where every place before it
-    // does: that one test stands for all. Past them the places are of no
-    // use, and taken modulo SIZE they keep each shift and load in bounds.
+    // lies within the classified bytes and each scan's window only where
+    // every place before it does: those two tests stand for all. Past them
+    // the places are of no use, and taken modulo the sizes they keep each
+    // shift and load in bounds.
     static_assert(std::has_single_bit(SIZE));
-    const auto within = [](unsigned place) { return place & (SIZE - 1); };
+    const auto inWindow = [](unsigned place) { return place & (MASK_WINDOW_SIZE - 1); };
     // Unrolled, so that the fields found stay in registers for the caller,
     // which reads them at once, instead of going through memory.
 #pragma GCC unroll 3
     for (FieldInMasks& field : fields) {
-        const unsigned begin = at + bitsBeforeFirst(~(masks.blanks >> within(at)));
-        const unsigned end = begin + bitsBeforeFirst(masks.fieldEnds >> within(begin));
-        lastRead = end + bitsBeforeFirst(~(masks.blanks >> within(end)));
-        const SeparatorEnd separator = SEPARATOR_ENDS[bytes[within(lastRead)]];
-        const std::uint64_t stored = ((std::uint64_t{1} << within(end - begin)) - 1)
-                                     << within(begin);
-        field = {static_cast<std::uint8_t>(begin), static_cast<std::uint8_t>(end - begin),
-                 (masks.floating & stored) != 0, separator.end};
+        // The window of a scan begins at the first classified byte where it
+        // holds them all, and at the scan's own first byte otherwise; its
+        // places past the classified bytes are zeros, which no scan reads as
+        // the masks say.
+        const unsigned origin = MASK_WINDOW_SIZE >= SIZE ? 0 : at;
+        const unsigned from = origin & (SIZE - 1);
+        const auto others = static_cast<Window>(~(masks.blanks >> from));
+        const auto fieldEnds = static_cast<Window>(masks.fieldEnds >> from);
+        const unsigned begin = (at - origin) + bitsBefore(others >> inWindow(at - origin));
+        const unsigned end = begin + bitsBefore(static_cast<Window>(fieldEnds >> inWindow(begin)));
+        const unsigned after = end + bitsBefore(static_cast<Window>(others >> inWindow(end)));
+        spread |= after;
+        lastRead = origin + after;
+        const SeparatorEnd separator = SEPARATOR_ENDS[bytes[lastRead & (SIZE - 1)]];
+        const auto stored =
+            static_cast<Window>(((Window{1} << inWindow(end - begin)) - 1) << inWindow(begin));
+        const auto floating = static_cast<Window>(masks.floating >> from);
+        field = {static_cast<std::uint8_t>(origin + begin), static_cast<std::uint8_t>(end - begin),
+                 (floating & stored) != 0, separator.end};
         putBack = !separator.takesByte;
         at = separator.takesByte ? lastRead + 1 : lastRead;
     }
-    if (lastRead >= SIZE) return 0;
+    // A window that holds the classified bytes holds every place within them.
+    if (lastRead >= SIZE || (MASK_WINDOW_SIZE < SIZE && spread >= MASK_WINDOW_SIZE)) return 0;
     // Up to the first byte that leaves them, the masks read as the scanner
     // does; so one among the bytes read may have made them read otherwise,
     // and one past them was never read by either.

@@ -7,6 +7,7 @@
 #include "input/field_scanner.h"
 #include "input/field_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -18,12 +19,13 @@ namespace fields_in_masks_check {
 inline constexpr std::size_t CHECKED_SIZE = 2 * CLASSIFIED_SIZE;
 
 // What three scans in a row over the bytes in place read: each field, where
-// its text began, and the bytes taken, the last put back or not; or that the
-// bytes ran out first.
+// its text began, the most bytes one scan read, and the bytes taken, the
+// last put back or not; or that the bytes ran out first.
 struct ScannedInPlace {
     std::array<FieldText, 3> fields;
     std::array<FieldEnd, 3> ends{};
     std::array<std::size_t, 3> begins{};
+    std::size_t widestScan = 0;
     std::size_t taken = 0;
     bool lastPutBack = false;
     bool ranOut = false;
@@ -41,6 +43,7 @@ inline ScannedInPlace scanThreeInPlace(const unsigned char* bytes, std::size_t s
         }
         scanned.begins[i] = static_cast<std::size_t>(source.textBegin() - bytes);
         scanned.lastPutBack = source.lastPutBack();
+        scanned.widestScan = std::max(scanned.widestScan, source.taken());
         at += source.taken() - (scanned.lastPutBack ? 1 : 0);
     }
     scanned.taken = at + (scanned.lastPutBack ? 1 : 0);
@@ -77,8 +80,9 @@ struct Outcome {
 // The fields of the CHECKED_SIZE bytes at `bytes` found in their masks and
 // by three scans. Where the masks take the fields, they must be the scanned
 // ones, byte for byte; where they leave them to the scanner, it must be for
-// a reason: the scans read past the classified bytes, or met a byte that
-// the masks leave to them.
+// a reason: the scans read past the classified bytes, or one read more than
+// a window of the masks holds, or they met a byte that the masks leave to
+// them.
 inline Outcome check(const unsigned char* bytes) {
     std::array<FieldInMasks, 3> inMasks;
     bool lastPutBack = false;
@@ -90,7 +94,8 @@ inline Outcome check(const unsigned char* bytes) {
         return outcome;
     }
     if (taken == 0) {
-        bool leaves = scanned.ranOut || scanned.taken > CLASSIFIED_SIZE;
+        bool leaves = scanned.ranOut || scanned.taken > CLASSIFIED_SIZE ||
+                      scanned.widestScan > MASK_WINDOW_SIZE;
         for (std::size_t at = 0; at < scanned.taken && !leaves; ++at)
             leaves = field_scanner_detail::leavesMasks(field_scanner_detail::classOf(bytes[at]));
         if (!leaves) outcome.mismatch = "left to the scanner without a reason";
