@@ -304,6 +304,20 @@ constexpr std::array<SeparatorEnd, 256> makeSeparatorEnds() {
 
 inline constexpr std::array<SeparatorEnd, 256> SEPARATOR_ENDS = makeSeparatorEnds();
 
+// Among the bytes that do not leave the masks, a separator takes the byte it
+// ends at where that byte ends a field and is no blank: so the masks tell
+// it too.
+constexpr bool separatorsTakeTheFieldEndsThatAreNoBlanks() {
+    for (std::size_t byte = 0; byte < SEPARATOR_ENDS.size(); ++byte) {
+        const ByteClass kind = classOf(static_cast<int>(byte));
+        if (leavesMasks(kind)) continue;
+        if (SEPARATOR_ENDS[byte].takesByte != (endsField(kind) && !isBlankClass(kind)))
+            return false;
+    }
+    return true;
+}
+static_assert(separatorsTakeTheFieldEndsThatAreNoBlanks());
+
 inline constexpr auto FIELD_END_BYTES = bytesOf<endsField>();
 inline constexpr auto LEAVING_BYTES = bytesOf<leavesMasks>();
 
@@ -459,14 +473,18 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
         const unsigned after = end + bitsBefore(static_cast<Window>(others >> inWindow(end)));
         spread |= after;
         lastRead = origin + after;
+        // Whether the separator takes the byte it ends at comes from the
+        // masks, so that the next scan's start waits for no load; how it
+        // ends the field, from the byte.
+        const bool takesByte = ((fieldEnds & others) >> inWindow(after) & 1) != 0;
         const SeparatorEnd separator = SEPARATOR_ENDS[bytes[lastRead & (SIZE - 1)]];
         const auto stored =
             static_cast<Window>(((Window{1} << inWindow(end - begin)) - 1) << inWindow(begin));
         const auto floating = static_cast<Window>(masks.floating >> from);
         field = {static_cast<std::uint8_t>(origin + begin), static_cast<std::uint8_t>(end - begin),
                  (floating & stored) != 0, separator.end};
-        putBack = !separator.takesByte;
-        at = separator.takesByte ? lastRead + 1 : lastRead;
+        putBack = !takesByte;
+        at = lastRead + (takesByte ? 1 : 0);
     }
     // A window that holds the classified bytes holds every place within them.
     if (lastRead >= SIZE || (MASK_WINDOW_SIZE < SIZE && spread >= MASK_WINDOW_SIZE)) return 0;
