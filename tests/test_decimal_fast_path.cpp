@@ -4,7 +4,9 @@
 #include "conversion_checks.h"
 #include "exact_hexadecimal.h"
 #include "field_text_of.h"
+#include "input/field_scanner.h"
 #include "input/number_value.h"
+#include <algorithm>
 
 #include <bit>
 #include <cmath>
@@ -163,10 +165,19 @@ TEST(DecimalAtOnce, ReadsAsTheDigitRunAndTheExponentDo) {
     EXPECT_GT(takenCut, 1000);
 }
 
-// A floating text read at once where it stands, followed by a byte that ends
-// a field and then by digits and exponent letters, gives the value of its
-// stored text wherever it takes it; and it takes every text that the stored
-// reading reads at once in whole.
+// A text read at once where it stands, followed by a byte that ends a field
+// and then by digits and exponent letters, gives the value of its stored
+// text wherever it takes it; and it takes every floating text that the
+// stored reading reads at once in whole, and no integer one, which is read
+// as an integer.
+// Whether the scanner marks the text as a floating one.
+bool isFloatingText(const std::string& text) {
+    using namespace field_scanner_detail;
+    return std::any_of(text.begin(), text.end(), [](char byte) {
+        return marksFloating(classOf(static_cast<unsigned char>(byte)));
+    });
+}
+
 TEST(DecimalAtOnce, ReadsInPlaceAsTheStoredText) {
     std::mt19937_64 random(7);
     int taken = 0;
@@ -195,7 +206,7 @@ TEST(DecimalAtOnce, ReadsInPlaceAsTheStoredText) {
             float inPlace = 0;
             const bool took =
                 floatingValueAtOnce(bytes.data(), bytes.data() + text.size(), digits, inPlace);
-            ASSERT_EQ(took, storedAtOnce) << text;
+            ASSERT_EQ(took, storedAtOnce && isFloatingText(text)) << text;
             if (!took) continue;
             ++taken;
             ASSERT_TRUE(stored.whole) << text;

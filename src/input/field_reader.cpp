@@ -84,14 +84,15 @@ FieldReader::scanRecord(std::span<const unsigned char> window) {
 namespace {
 
 // A channel's value read at once where its text stands among `bytes`,
-// whose digits the classification marked.
+// whose digits the classification marked. The number read tells whether
+// the text is a floating one, so the kernel needs no mask of the floating
+// marks.
 [[gnu::always_inline]] inline bool valueAtOnce(const unsigned char* bytes,
                                                const ByteClassMasks& masks,
                                                const FieldInMasks& field, float& value) {
     const char* const text =
         static_cast<const char*>(static_cast<const void*>(bytes)) + field.begin;
-    return field.floating &&
-           floatingValueAtOnce(text, text + field.length, masks.digits >> field.begin, value);
+    return floatingValueAtOnce(text, text + field.length, masks.digits >> field.begin, value);
 }
 
 } // namespace

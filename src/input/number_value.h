@@ -441,22 +441,25 @@ template <typename Target>
     return inTarget(decimalReading<Target>(field));
 }
 
-// The value numberReading() gives a floating text, read where it stands
-// from `text` to `end`, when the number read at once takes the whole text:
-// the texts of almost every sample. False for any other text, which is to
-// be stored and read in full. The byte at `end` must be one that continues
-// no number (a blank, a comma, a line end), and the bytes that a number
-// read at once loads from after the sign are loaded, whatever the text.
-// `digitsFromText` marks the digits from `text` on, bit i for byte i, as
-// far as the caller has classified the bytes, `end` included; past them
-// its bits are zeros.
+// The value numberReading() gives a text read where it stands from `text`
+// to `end`, when the number read at once takes the whole text and has a
+// point or an exponent, so that the text is a floating one: the texts of
+// almost every sample. False for any other text, which is to be stored and
+// read in full (an integer's digits alone are read as an integer). The byte at `end` must be one
+// that continues no number (a blank, a comma, a line end), and the bytes that a number read at once
+// loads from after the sign are loaded, whatever the text. `digitsFromText` marks the digits from
+// `text` on, bit i for byte i, as far as the caller has classified the bytes, `end` included; past
+// them its bits are zeros.
 template <typename Target>
 [[gnu::always_inline]] inline bool floatingValueAtOnce(const char* text, const char* end,
                                                        std::uint64_t digitsFromText,
                                                        Target& value) {
     const number_value_detail::SignedAtOnce read =
         number_value_detail::readSignedAtOnce(text, digitsFromText);
-    if (read.atOnce.length == 0 || read.digits + read.atOnce.length != end) return false;
+    // A number of whole digits alone has no point and no exponent after
+    // them; one of no digits has length 0.
+    if (read.atOnce.length == read.atOnce.parts.whole || read.digits + read.atOnce.length != end)
+        return false;
     value = static_cast<Target>(
         number_value_detail::decimalOfAtOnce<Target>(read.digits, end, read.atOnce, read.negative));
     return true;
