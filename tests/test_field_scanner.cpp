@@ -8,9 +8,10 @@
 
 namespace {
 
-// The run the scanner stores at once ends at the first byte the class table
-// does not store; its ampersands, floating marks and D letters are taken as
-// byte by byte, whatever an earlier run has already seen.
+// The run the scanner stores at once, in SSE2 registers and in an AVX2 one
+// where the processor runs it, ends at the first byte the class table does
+// not store; its ampersands, floating marks and D letters are taken as byte
+// by byte, whatever an earlier run has already seen.
 TEST(FieldScanner, StoredRunAsByteByByte) {
     using namespace field_scanner_detail;
     static constexpr unsigned char BYTES[] = {'0', '9', 'x',  '.', 'E',  'e',  'D',  'd', '&',
@@ -30,6 +31,17 @@ TEST(FieldScanner, StoredRunAsByteByByte) {
         ASSERT_EQ(stored, plain) << round;
         ASSERT_EQ(marks.ampersand, plainMarks.ampersand) << round;
         ASSERT_EQ(marks.floating, plainMarks.floating) << round;
+        ASSERT_EQ(plainRunLength(block.data()), length) << round;
+#if SAMPLECONV_AVX2_KERNELS
+        if (!runsAvx2Kernels()) continue;
+        FieldMarks wideMarks = before;
+        std::array<char, RUN_SIZE> wide{};
+        ASSERT_EQ(storePlainRunAvx2(block.data(), wide.data(), wideMarks), length) << round;
+        ASSERT_EQ(wide, plain) << round;
+        ASSERT_EQ(wideMarks.ampersand, plainMarks.ampersand) << round;
+        ASSERT_EQ(wideMarks.floating, plainMarks.floating) << round;
+        ASSERT_EQ(plainRunLengthAvx2(block.data()), length) << round;
+#endif
     }
 }
 

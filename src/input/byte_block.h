@@ -185,7 +185,8 @@ template <unsigned char BYTE> [[SAMPLECONV_AVX2]] inline __m256i copiesOfTwo() {
 }
 
 template <const auto& SET, std::size_t... I>
-[[SAMPLECONV_AVX2]] inline __m256i anyOfTwoIndexed(__m256i bytes, std::index_sequence<I...>) {
+[[SAMPLECONV_AVX2]] inline __m256i anyOfTwoIndexed([[maybe_unused]] __m256i bytes,
+                                                   std::index_sequence<I...>) {
     __m256i found = _mm256_setzero_si256();
     ((found = _mm256_or_si256(found, _mm256_cmpeq_epi8(bytes, copiesOfTwo<SET[I]>()))), ...);
     return found;

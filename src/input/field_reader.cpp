@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -63,22 +64,47 @@ FieldReader::scanRecord(std::span<const unsigned char> window) {
             return {endsOf(found), true, firstBegin, firstBegin};
         }
     }
-    const FieldEnd leadingEnd = scanNext<FieldUse::SKIPPED>(field_);
+#if SAMPLECONV_AVX2_KERNELS
+    if (avx2_) return scanFieldsAvx2();
+#endif
+    return scanFields<PlainRunSteps>();
+}
+
+template <typename Runs>
+[[gnu::always_inline]] inline FieldReader::ScannedRecord FieldReader::scanFields() {
+    // Each scan a call of its own, unless the whole is built for AVX2.
+    const auto scan = [this]<FieldUse USE>(FieldText& field, auto beforeFetching) {
+        if constexpr (std::is_same_v<Runs, PlainRunSteps>) {
+            return scanNext<USE>(field, beforeFetching);
+        } else {
+            return scanNextWith<USE, Runs>(field, beforeFetching);
+        }
+    };
+    const FieldEnd leadingEnd = scan.template operator()<FieldUse::SKIPPED>(field_, NothingToDo{});
     const bool leadingAtHand = textBegin_ != nullptr;
     // The second text goes to a field of its own, so the first one is kept
     // for the memo without a copy.
-    const FieldEnd firstEnd = scanNext(field_);
+    const FieldEnd firstEnd = scan.template operator()<FieldUse::KEPT>(field_, NothingToDo{});
     const unsigned char* const firstBegin = textBegin_;
     // A fetch for the second would replace the first's bytes, so it is shown
     // before.
     const unsigned char* firstInPlace = firstBegin;
-    const FieldEnd secondEnd = scanNext(secondField_, [this, &firstInPlace] {
-        if (firstInPlace == nullptr) return;
-        showInPlace(field_, firstInPlace);
-        firstInPlace = nullptr;
-    });
+    const FieldEnd secondEnd =
+        scan.template operator()<FieldUse::KEPT>(secondField_, [this, &firstInPlace] {
+            if (firstInPlace == nullptr) return;
+            showInPlace(field_, firstInPlace);
+            firstInPlace = nullptr;
+        });
     return {{leadingEnd, firstEnd, secondEnd}, leadingAtHand, firstBegin, firstInPlace};
 }
+
+#if SAMPLECONV_AVX2_KERNELS
+// The three scans in one function, built for AVX2, so that their steps over
+// runs of plain bytes take one register a run, and the record one call.
+[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] FieldReader::ScannedRecord FieldReader::scanFieldsAvx2() {
+    return scanFields<PlainRunStepsAvx2>();
+}
+#endif
 
 #if SAMPLECONV_AVX2_KERNELS
 namespace {
@@ -208,8 +234,9 @@ void FieldReader::showInPlace(FieldText& field, const unsigned char* begin) cons
     scanField<FieldUse::SHOWN>(bytes, field);
 }
 
-template <FieldUse USE, typename BeforeFetching>
-FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) {
+template <FieldUse USE, typename Runs, typename BeforeFetching>
+[[gnu::always_inline]] inline FieldEnd FieldReader::scanNextWith(FieldText& field,
+                                                                 BeforeFetching& beforeFetching) {
     textBegin_ = nullptr;
     if (input_ == nullptr) {
         field.text[0] = '\0';
@@ -221,16 +248,21 @@ FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) 
     // there in place; one that reaches past them is read again from its
     // start through the input, which fetches the rest.
     BytesInPlace delivered(input_->window());
-    FieldEnd end = scanField<USE>(delivered, field);
+    FieldEnd end = scanField<USE, Runs>(delivered, field);
     if (end != FieldEnd::RAN_OUT) {
         takeFromInput(delivered.taken(), delivered.lastPutBack());
         textBegin_ = delivered.textBegin();
     } else {
         beforeFetching();
         RefillingInput input(*input_);
-        end = scanField<USE>(input, field);
+        end = scanField<USE, Runs>(input, field);
     }
     return end;
+}
+
+template <FieldUse USE, typename BeforeFetching>
+FieldEnd FieldReader::scanNext(FieldText& field, BeforeFetching beforeFetching) {
+    return scanNextWith<USE, PlainRunSteps>(field, beforeFetching);
 }
 
 template FieldEnd FieldReader::scanNext<FieldUse::KEPT>(FieldText&, NothingToDo);

@@ -94,6 +94,12 @@ class FieldReader {
     // Scans the three fields of the record that `window`, the bytes at hand,
     // begins: the channels' texts into field_ and secondField_.
     ScannedRecord scanRecord(std::span<const unsigned char> window);
+    // The three fields scanned one after the other, with `Runs` taking the
+    // steps over runs of plain bytes.
+    template <typename Runs> ScannedRecord scanFields();
+#if SAMPLECONV_AVX2_KERNELS
+    ScannedRecord scanFieldsAvx2();
+#endif
 #if SAMPLECONV_AVX2_KERNELS
     // Reads the records that `window`, the bytes at hand, begins with, each
     // in one step, into the records read ahead: as many in a row, up to
@@ -126,6 +132,10 @@ class FieldReader {
     [[gnu::always_inline]] std::size_t fieldsAt(const unsigned char* bytes,
                                                 std::array<FieldInMasks, 3>& found,
                                                 bool& lastPutBack) const;
+    // The steps of scanNext() once the input is open, with `Runs` taking
+    // the steps over runs of plain bytes.
+    template <FieldUse USE, typename Runs, typename BeforeFetching>
+    FieldEnd scanNextWith(FieldText& field, BeforeFetching& beforeFetching);
     // Takes `taken` bytes from the input, the last of them put back when
     // `lastPutBack` says so.
     void takeFromInput(std::size_t taken, bool lastPutBack) {

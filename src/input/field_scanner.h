@@ -184,52 +184,100 @@ inline std::size_t storePlainRunScalar(const unsigned char* block, char* out, Fi
     return length;
 }
 
-#if defined(__SSE2__)
-// The masks of two blocks as one, the first block in the low bits; 32-bit,
-// so that a 32-bit build takes them in single registers.
-inline std::uint32_t bothMasks(__m128i lowFound, __m128i highFound) {
-    using byte_block_detail::maskOf;
-    return maskOf(lowFound) | maskOf(highFound) << BLOCK_SIZE;
-}
-
-// Where the first byte of a mask stands, or RUN_SIZE when none does.
+// Where the first byte of a mask of RUN_SIZE bytes stands, or RUN_SIZE when
+// none does.
 inline int firstOf(std::uint32_t mask) {
     static_assert(RUN_SIZE == 32);
     return std::countr_zero(mask);
 }
 
-// Where the run of plain bytes ends among the two blocks.
-inline std::size_t plainRunLengthOf(__m128i low, __m128i high) {
-    using byte_block_detail::anyOf;
-    return static_cast<std::size_t>(
-        firstOf(bothMasks(anyOf<NOT_PLAIN_BYTES>(low), anyOf<NOT_PLAIN_BYTES>(high))));
-}
-
-// The same step on both blocks at once: where the run ends, where its first
+// The step over a run of plain bytes, on the RUN_SIZE bytes at `block` as a
+// Run holds them in registers: where the run ends, where its first
 // ampersand stands, and below it the floating marks and the D bytes, each
-// raised by one to an E.
-[[gnu::always_inline]] inline std::size_t storePlainRunSse2(const unsigned char* block, char* out,
-                                                            FieldMarks& marks) {
-    using namespace byte_block_detail;
-    const __m128i low = load(block);
-    const __m128i high = load(block + BLOCK_SIZE);
-    const int length = static_cast<int>(plainRunLengthOf(low, high));
-    const int firstAmpersand =
-        firstOf(bothMasks(anyOf<AMPERSAND_BYTES>(low), anyOf<AMPERSAND_BYTES>(high)));
+// raised by one to an E. A Run has `maskOf<SET>()`, the bytes of a set as a
+// mask, and `storeRaised<SET>(out, count)`, which writes its bytes with
+// those of the set in the first `count` places raised by one.
+template <typename Run>
+[[gnu::always_inline]] inline std::size_t storePlainRunOf(const Run& run, char* out,
+                                                          FieldMarks& marks) {
+    const int length = firstOf(run.template maskOf<NOT_PLAIN_BYTES>());
+    const int firstAmpersand = firstOf(run.template maskOf<AMPERSAND_BYTES>());
     const int beforeAmpersand = marks.ampersand ? 0 : std::min(firstAmpersand, length);
-    const int firstFloating =
-        firstOf(bothMasks(anyOf<FLOATING_BYTES>(low), anyOf<FLOATING_BYTES>(high)));
+    const int firstFloating = firstOf(run.template maskOf<FLOATING_BYTES>());
     marks.floating |= firstFloating < beforeAmpersand;
     marks.ampersand |= firstAmpersand < length;
-    // A raised byte's mask is all ones, minus one.
-    const __m128i lowRaised =
-        _mm_and_si128(anyOf<EXPONENT_D_BYTES>(low), placesBelow(beforeAmpersand));
-    const __m128i highRaised = _mm_and_si128(
-        anyOf<EXPONENT_D_BYTES>(high), placesBelow(beforeAmpersand - static_cast<int>(BLOCK_SIZE)));
-    _mm_storeu_si128(static_cast<__m128i*>(static_cast<void*>(out)), _mm_sub_epi8(low, lowRaised));
-    _mm_storeu_si128(static_cast<__m128i*>(static_cast<void*>(out + BLOCK_SIZE)),
-                     _mm_sub_epi8(high, highRaised));
+    run.template storeRaised<EXPONENT_D_BYTES>(out, beforeAmpersand);
     return static_cast<std::size_t>(length);
+}
+
+template <typename Run> [[gnu::always_inline]] inline std::size_t plainRunLengthOf(const Run& run) {
+    return static_cast<std::size_t>(firstOf(run.template maskOf<NOT_PLAIN_BYTES>()));
+}
+
+#if defined(__SSE2__)
+// A run in two SSE2 registers; the masks of its two blocks as one, the
+// first block in the low bits, 32-bit, so that a 32-bit build takes them in
+// single registers.
+struct Sse2Run {
+    __m128i low;
+    __m128i high;
+    explicit Sse2Run(const unsigned char* block)
+        : low(byte_block_detail::load(block)), high(byte_block_detail::load(block + BLOCK_SIZE)) {}
+    template <const auto& SET> std::uint32_t maskOf() const {
+        using namespace byte_block_detail;
+        return byte_block_detail::maskOf(anyOf<SET>(low)) |
+               byte_block_detail::maskOf(anyOf<SET>(high)) << BLOCK_SIZE;
+    }
+    template <const auto& SET> void storeRaised(char* out, int count) const {
+        using namespace byte_block_detail;
+        // A raised byte's mask is all ones, minus one.
+        const __m128i lowRaised = _mm_and_si128(anyOf<SET>(low), placesBelow(count));
+        const __m128i highRaised =
+            _mm_and_si128(anyOf<SET>(high), placesBelow(count - static_cast<int>(BLOCK_SIZE)));
+        _mm_storeu_si128(static_cast<__m128i*>(static_cast<void*>(out)),
+                         _mm_sub_epi8(low, lowRaised));
+        _mm_storeu_si128(static_cast<__m128i*>(static_cast<void*>(out + BLOCK_SIZE)),
+                         _mm_sub_epi8(high, highRaised));
+    }
+};
+
+[[gnu::always_inline]] inline std::size_t storePlainRunSse2(const unsigned char* block, char* out,
+                                                            FieldMarks& marks) {
+    return storePlainRunOf(Sse2Run(block), out, marks);
+}
+#endif
+
+#if SAMPLECONV_AVX2_KERNELS
+// A run in one AVX2 register, for the scans built for that unit.
+struct Avx2Run {
+    __m256i bytes;
+    [[SAMPLECONV_AVX2_TARGET]] explicit Avx2Run(const unsigned char* block)
+        : bytes(byte_block_detail::loadTwo(block)) {}
+    template <const auto& SET> [[SAMPLECONV_AVX2_TARGET]] std::uint32_t maskOf() const {
+        using namespace byte_block_detail;
+        return maskOfTwo(anyOfTwo<SET>(bytes));
+    }
+    template <const auto& SET>
+    [[SAMPLECONV_AVX2_TARGET]] void storeRaised(char* out, int count) const {
+        using namespace byte_block_detail;
+        const __m256i places =
+            _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                             20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+        const __m256i below = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)), places);
+        const __m256i raised = _mm256_and_si256(anyOfTwo<SET>(bytes), below);
+        _mm256_storeu_si256(static_cast<__m256i*>(static_cast<void*>(out)),
+                            _mm256_sub_epi8(bytes, raised));
+    }
+};
+
+[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] inline std::size_t
+storePlainRunAvx2(const unsigned char* block, char* out, FieldMarks& marks) {
+    return storePlainRunOf(Avx2Run(block), out, marks);
+}
+
+[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] inline std::size_t
+plainRunLengthAvx2(const unsigned char* block) {
+    return plainRunLengthOf(Avx2Run(block));
 }
 #endif
 
@@ -245,8 +293,7 @@ inline std::size_t plainRunLengthOf(__m128i low, __m128i high) {
 // The length alone of the run that storePlainRun() would store.
 inline std::size_t plainRunLength(const unsigned char* block) {
 #if defined(__SSE2__)
-    using byte_block_detail::load;
-    return plainRunLengthOf(load(block), load(block + BLOCK_SIZE));
+    return plainRunLengthOf(Sse2Run(block));
 #else
     std::size_t length = 0;
     while (length < RUN_SIZE && isPlain(classOf(block[length])))
@@ -322,6 +369,31 @@ inline constexpr auto FIELD_END_BYTES = bytesOf<endsField>();
 inline constexpr auto LEAVING_BYTES = bytesOf<leavesMasks>();
 
 } // namespace field_scanner_detail
+
+// The steps a scan takes over runs of plain bytes: those of the unit the
+// program is built for.
+struct PlainRunSteps {
+    static std::size_t store(const unsigned char* block, char* out,
+                             field_scanner_detail::FieldMarks& marks) {
+        return field_scanner_detail::storePlainRun(block, out, marks);
+    }
+    static std::size_t length(const unsigned char* block) {
+        return field_scanner_detail::plainRunLength(block);
+    }
+};
+
+#if SAMPLECONV_AVX2_KERNELS
+// The same steps in AVX2 registers, for a scan built for that unit.
+struct PlainRunStepsAvx2 {
+    [[SAMPLECONV_AVX2_TARGET]] static std::size_t store(const unsigned char* block, char* out,
+                                                        field_scanner_detail::FieldMarks& marks) {
+        return field_scanner_detail::storePlainRunAvx2(block, out, marks);
+    }
+    [[SAMPLECONV_AVX2_TARGET]] static std::size_t length(const unsigned char* block) {
+        return field_scanner_detail::plainRunLengthAvx2(block);
+    }
+};
+#endif
 
 // How many bytes one classification covers: a few records of most files.
 inline constexpr std::size_t CLASSIFIED_SIZE = 4 * BLOCK_SIZE;
@@ -535,9 +607,11 @@ inline void storeFieldInMasks(const unsigned char* bytes, const FieldInMasks& fo
 // once, and markTextBegin(), told that the byte just read is the first
 // after the leading blanks.
 //
+// `Runs` takes the steps over runs of plain bytes, as PlainRunSteps does.
+//
 // Inlined into the reader, so that the in-place source's pointers stay in
 // registers.
-template <FieldUse USE = FieldUse::KEPT, typename Source>
+template <FieldUse USE = FieldUse::KEPT, typename Runs = PlainRunSteps, typename Source>
 [[gnu::always_inline]] inline FieldEnd scanField(Source& source, FieldText& field) {
     using namespace field_scanner_detail;
     int byte = source.read();
@@ -573,9 +647,9 @@ template <FieldUse USE = FieldUse::KEPT, typename Source>
             if (block != nullptr) {
                 std::size_t run = 0;
                 if constexpr (USE == FieldUse::KEPT) {
-                    run = storePlainRun(block, text + length, marks);
+                    run = Runs::store(block, text + length, marks);
                 } else {
-                    run = plainRunLength(block);
+                    run = Runs::length(block);
                     if constexpr (USE == FieldUse::SHOWN) std::memcpy(shown + length, block, run);
                 }
                 length += run;
