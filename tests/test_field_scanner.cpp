@@ -36,11 +36,11 @@ TEST(FieldScanner, StoredRunAsByteByByte) {
         if (!runsAvx2Kernels()) continue;
         FieldMarks wideMarks = before;
         std::array<char, RUN_SIZE> wide{};
-        ASSERT_EQ(storePlainRunAvx2(block.data(), wide.data(), wideMarks), length) << round;
+        ASSERT_EQ(PlainRunStepsAvx2::store(block.data(), wide.data(), wideMarks), length) << round;
         ASSERT_EQ(wide, plain) << round;
         ASSERT_EQ(wideMarks.ampersand, plainMarks.ampersand) << round;
         ASSERT_EQ(wideMarks.floating, plainMarks.floating) << round;
-        ASSERT_EQ(plainRunLengthAvx2(block.data()), length) << round;
+        ASSERT_EQ(PlainRunStepsAvx2::length(block.data()), length) << round;
 #endif
     }
 }

@@ -269,16 +269,6 @@ struct Avx2Run {
                             _mm256_sub_epi8(bytes, raised));
     }
 };
-
-[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] inline std::size_t
-storePlainRunAvx2(const unsigned char* block, char* out, FieldMarks& marks) {
-    return storePlainRunOf(Avx2Run(block), out, marks);
-}
-
-[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] inline std::size_t
-plainRunLengthAvx2(const unsigned char* block) {
-    return plainRunLengthOf(Avx2Run(block));
-}
 #endif
 
 [[gnu::always_inline]] inline std::size_t storePlainRun(const unsigned char* block, char* out,
@@ -384,13 +374,17 @@ struct PlainRunSteps {
 
 #if SAMPLECONV_AVX2_KERNELS
 // The same steps in AVX2 registers, for a scan built for that unit.
+// A scan's body is built for the unit the program is built for, so it calls
+// these; each is one function with its step built into it.
 struct PlainRunStepsAvx2 {
-    [[SAMPLECONV_AVX2_TARGET]] static std::size_t store(const unsigned char* block, char* out,
-                                                        field_scanner_detail::FieldMarks& marks) {
-        return field_scanner_detail::storePlainRunAvx2(block, out, marks);
+    [[gnu::flatten, SAMPLECONV_AVX2_TARGET]] static std::size_t
+    store(const unsigned char* block, char* out, field_scanner_detail::FieldMarks& marks) {
+        using namespace field_scanner_detail;
+        return storePlainRunOf(Avx2Run(block), out, marks);
     }
-    [[SAMPLECONV_AVX2_TARGET]] static std::size_t length(const unsigned char* block) {
-        return field_scanner_detail::plainRunLengthAvx2(block);
+    [[gnu::flatten, SAMPLECONV_AVX2_TARGET]] static std::size_t length(const unsigned char* block) {
+        using namespace field_scanner_detail;
+        return plainRunLengthOf(Avx2Run(block));
     }
 };
 #endif
