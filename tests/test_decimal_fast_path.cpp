@@ -259,7 +259,10 @@ TEST(DecimalAtOnce, TakesTheFormsOfRealWritersAndRoundsThemExactly) {
 
 // The reference for hexadecimal texts is their exact rounding, not
 // from_chars: the conversion hands the texts its exact paths cannot take to
-// from_chars, so that library would be checked against itself.
+// from_chars, so that library would be checked against itself. Each text
+// stands at the start of its field and, after blanks, anywhere up to the
+// end of the field's buffer, where its digits are read byte by byte, and
+// before stale digits that a longer text left there.
 TEST(DecimalFastPath, RoundsGeneratedHexadecimalTextsExactly) {
     std::mt19937_64 random(19700101);
     Mismatches mismatches;
@@ -269,5 +272,12 @@ TEST(DecimalFastPath, RoundsGeneratedHexadecimalTextsExactly) {
         ASSERT_TRUE(expected.has_value()) << text;
         const double value = decimalValue(fieldOf(text));
         EXPECT_TRUE(mismatches(sameBits(text, value, std::bit_cast<double>(*expected))));
+        const std::size_t room = FIELD_MAX - text.size();
+        const std::string moved = std::string(random() % (room + 1), ' ') + text;
+        FieldText field = fieldOf(moved + "123456789abcdef123456789abcdef");
+        field.text[moved.size()] = '\0';
+        field.length = moved.size();
+        EXPECT_TRUE(
+            mismatches(sameBits(moved, decimalValue(field), std::bit_cast<double>(*expected))));
     }
 }

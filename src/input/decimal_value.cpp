@@ -5,6 +5,7 @@
 // the locale.
 #include "input/digit_run.h"
 #include "input/exact_decimal.h"
+#include "input/hex_digits.h"
 #include "input/normal_double.h"
 #include "input/number_value.h"
 
@@ -16,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -142,19 +144,26 @@ double exactBinary(std::uint64_t mantissa, int scale) {
     return doubleOf({significand, top - SIGNIFICAND_BITS});
 }
 
-// Hexadecimal digits with at most one "." among them, then an optional
-// binary exponent. `p` stands after the "0x"; without any digit the number
-// is the zero before the "x".
-Reading<double> hexNumber(const char* p, const char* end, bool negative) {
-    const char* const begin = p;
+// The hexadecimal digits of a number, with at most one "." among them: the
+// value of the first HEX_DIGITS_KEPT significant ones, how many significant
+// ones there are, how many stand after the point, and where they end.
+struct HexDigits {
+    const char* end = nullptr;
     std::uint64_t mantissa = 0;
     int significantDigits = 0;
     int fractionDigits = 0;
+    bool any = false; // a digit at all, a zero perhaps
+};
+
+// The plain reading, byte by byte.
+HexDigits readHexDigits(const char* p, const char* end) {
+    const char* const begin = p;
+    HexDigits read;
     bool point = false;
     // Leading zeros are places after the point, but add nothing.
     for (; p != end; ++p) {
         if (*p == '0') {
-            fractionDigits += point ? 1 : 0;
+            read.fractionDigits += point ? 1 : 0;
         } else if (*p == '.' && !point) {
             point = true;
         } else {
@@ -166,17 +175,60 @@ Reading<double> hexNumber(const char* p, const char* end, bool negative) {
     for (; p != end; ++p) {
         const int digit = hexDigitValue(*p);
         if (digit >= 0) {
-            fractionDigits += point ? 1 : 0;
-            if (significantDigits++ < HEX_DIGITS_KEPT)
-                mantissa = mantissa * 16 + static_cast<unsigned>(digit);
+            read.fractionDigits += point ? 1 : 0;
+            if (read.significantDigits++ < HEX_DIGITS_KEPT)
+                read.mantissa = read.mantissa * 16 + static_cast<unsigned>(digit);
         } else if (*p == '.' && !point) {
             point = true;
         } else {
             break;
         }
     }
+    read.end = p;
+    read.any = p - begin != (point ? 1 : 0);
+    return read;
+}
+
+// The same from one look at the HEX_DIGITS_AT_ONCE bytes from `p` on, for
+// the digits of most texts: where those bytes lie within the text's buffer,
+// which ends at `readable`, and hold the digits, the point and the byte
+// after them. Nothing otherwise.
+std::optional<HexDigits> hexDigitsAtOnce(const char* p, const char* end, const char* readable) {
+    constexpr int AT_ONCE = static_cast<int>(HEX_DIGITS_AT_ONCE);
+    if (readable - p < AT_ONCE) return std::nullopt;
+    const std::uint32_t digits = hexDigitMask(p);
+    const int whole = std::countr_one(digits);
+    if (whole >= AT_ONCE) return std::nullopt;
+    const bool point = p[whole] == '.';
+    const int fraction = point ? std::countr_one(digits >> (whole + 1)) : 0;
+    const int length = whole + (point ? 1 + fraction : 0);
+    if (length >= AT_ONCE || whole + fraction == 0 || length > end - p) return std::nullopt;
+    // The places of the digits and the point, the point's nibble then
+    // taken out.
+    std::uint64_t places = hexPlaces(p) >> (4 * (AT_ONCE - length));
+    if (point) {
+        const std::uint64_t fractionPlaces = (std::uint64_t{1} << (4 * fraction)) - 1;
+        places = (places >> 4 & ~fractionPlaces) | (places & fractionPlaces);
+    }
+    // Every digit is kept; the significant ones begin at the first nonzero
+    // nibble.
+    const int significant = (static_cast<int>(std::bit_width(places)) + 3) / 4;
+    return HexDigits{p + length, places, significant, fraction, true};
+}
+
+// Hexadecimal digits with at most one "." among them, then an optional
+// binary exponent. `p` stands after the "0x"; without any digit the number
+// is the zero before the "x". The text's buffer ends at `readable`.
+Reading<double> hexNumber(const char* p, const char* end, const char* readable, bool negative) {
+    const char* const begin = p;
+    const std::optional<HexDigits> atOnce = hexDigitsAtOnce(p, end, readable);
+    const HexDigits read = atOnce ? *atOnce : readHexDigits(p, end);
     // Without any digit, a point at most, the "x" ends the number.
-    if (p - begin == (point ? 1 : 0)) return {withSign(negative, 0.0), false};
+    if (!read.any) return {withSign(negative, 0.0), false};
+    const std::uint64_t mantissa = read.mantissa;
+    const int significantDigits = read.significantDigits;
+    const int fractionDigits = read.fractionDigits;
+    p = read.end;
 
     const char* numberEnd = p;
     int exponent = 0;
@@ -221,10 +273,12 @@ const char* afterNanPart(const char* p, const char* end) {
 }
 
 // The number after the optional sign, or nothing when none begins there.
+// The text's buffer ends at `readable`.
 template <typename Target>
-std::optional<Reading<double>> number(const char* p, const char* end, bool negative) {
+std::optional<Reading<double>> number(const char* p, const char* end, const char* readable,
+                                      bool negative) {
     using namespace number_value_detail;
-    if (beginsHexadecimal(p, end)) return hexNumber(p + 2, end, negative);
+    if (beginsHexadecimal(p, end)) return hexNumber(p + 2, end, readable, negative);
     if (beginsDecimal(p, end)) {
         const DigitRun<char> run = readDigitRun(p, end);
         if (run.digits == 0) return std::nullopt;
@@ -242,8 +296,9 @@ std::optional<Reading<double>> number(const char* p, const char* end, bool negat
     return std::nullopt;
 }
 
-// Any text by the full syntax.
-template <typename Target> Reading<double> anyDecimal(const char* p, const char* end) {
+// Any text by the full syntax, in a buffer that ends at `readable`.
+template <typename Target>
+Reading<double> anyDecimal(const char* p, const char* end, const char* readable) {
     while (p != end && isWhiteSpace(*p))
         ++p;
     const char* const start = p;
@@ -252,7 +307,7 @@ template <typename Target> Reading<double> anyDecimal(const char* p, const char*
         negative = isMinus(*p);
         ++p;
     }
-    if (const std::optional<Reading<double>> reading = number<Target>(p, end, negative))
+    if (const std::optional<Reading<double>> reading = number<Target>(p, end, readable, negative))
         return *reading;
     // No number: zero, negative when a "-" is followed by anything at all.
     return {end - start >= 2 && isMinus(*start) && start[1] != '\0' ? -0.0 : 0.0, false};
@@ -261,7 +316,7 @@ template <typename Target> Reading<double> anyDecimal(const char* p, const char*
 } // namespace
 
 template <typename Target> Reading<double> anyDecimalReading(const FieldText& field) {
-    return anyDecimal<Target>(field.text, storedTextEnd(field));
+    return anyDecimal<Target>(field.text, storedTextEnd(field), std::end(field.text));
 }
 
 template Reading<double> anyDecimalReading<double>(const FieldText&);
