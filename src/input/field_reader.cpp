@@ -70,27 +70,30 @@ FieldReader::scanRecord(std::span<const unsigned char> window) {
     return scanFields<PlainRunSteps>();
 }
 
+template <FieldUse USE, typename Runs, typename BeforeFetching>
+[[gnu::always_inline]] inline FieldEnd FieldReader::scanNextBy(FieldText& field,
+                                                               BeforeFetching beforeFetching) {
+    // Each scan a call of its own, unless the whole is built for AVX2.
+    if constexpr (std::is_same_v<Runs, PlainRunSteps>) {
+        return scanNext<USE>(field, beforeFetching);
+    } else {
+        return scanNextWith<USE, Runs>(field, beforeFetching);
+    }
+}
+
 template <typename Runs>
 [[gnu::always_inline]] inline FieldReader::ScannedRecord FieldReader::scanFields() {
-    // Each scan a call of its own, unless the whole is built for AVX2.
-    const auto scan = [this]<FieldUse USE>(FieldText& field, auto beforeFetching) {
-        if constexpr (std::is_same_v<Runs, PlainRunSteps>) {
-            return scanNext<USE>(field, beforeFetching);
-        } else {
-            return scanNextWith<USE, Runs>(field, beforeFetching);
-        }
-    };
-    const FieldEnd leadingEnd = scan.template operator()<FieldUse::SKIPPED>(field_, NothingToDo{});
+    const FieldEnd leadingEnd = scanNextBy<FieldUse::SKIPPED, Runs>(field_, NothingToDo{});
     const bool leadingAtHand = textBegin_ != nullptr;
     // The second text goes to a field of its own, so the first one is kept
     // for the memo without a copy.
-    const FieldEnd firstEnd = scan.template operator()<FieldUse::KEPT>(field_, NothingToDo{});
+    const FieldEnd firstEnd = scanNextBy<FieldUse::KEPT, Runs>(field_, NothingToDo{});
     const unsigned char* const firstBegin = textBegin_;
     // A fetch for the second would replace the first's bytes, so it is shown
     // before.
     const unsigned char* firstInPlace = firstBegin;
     const FieldEnd secondEnd =
-        scan.template operator()<FieldUse::KEPT>(secondField_, [this, &firstInPlace] {
+        scanNextBy<FieldUse::KEPT, Runs>(secondField_, [this, &firstInPlace] {
             if (firstInPlace == nullptr) return;
             showInPlace(field_, firstInPlace);
             firstInPlace = nullptr;

@@ -136,6 +136,9 @@ class FieldReader {
     // the steps over runs of plain bytes.
     template <FieldUse USE, typename Runs, typename BeforeFetching>
     FieldEnd scanNextWith(FieldText& field, BeforeFetching& beforeFetching);
+    // scanNext() where `Runs` are the plain steps, scanNextWith() otherwise.
+    template <FieldUse USE, typename Runs, typename BeforeFetching>
+    FieldEnd scanNextBy(FieldText& field, BeforeFetching beforeFetching);
     // Takes `taken` bytes from the input, the last of them put back when
     // `lastPutBack` says so.
     void takeFromInput(std::size_t taken, bool lastPutBack) {
