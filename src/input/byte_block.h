@@ -176,6 +176,15 @@ template <unsigned char BYTE> [[SAMPLECONV_AVX2]] inline __m256i copiesOfTwo() {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
+// The places of an AVX2 register below `count` (any int from -128 to 127),
+// as placesBelow() gives them in one block.
+[[SAMPLECONV_AVX2]] inline __m256i placesBelowTwo(int count) {
+    const __m256i places =
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)), places);
+}
+
 // The bytes of two blocks that are decimal digits, as digitMaskOf() finds
 // them in one.
 [[SAMPLECONV_AVX2]] inline std::uint32_t digitMaskOfTwo(__m256i bytes) {

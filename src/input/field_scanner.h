@@ -260,11 +260,7 @@ struct Avx2Run {
     template <const auto& SET>
     [[SAMPLECONV_AVX2_TARGET]] void storeRaised(char* out, int count) const {
         using namespace byte_block_detail;
-        const __m256i places =
-            _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                             20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-        const __m256i below = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)), places);
-        const __m256i raised = _mm256_and_si256(anyOfTwo<SET>(bytes), below);
+        const __m256i raised = _mm256_and_si256(anyOfTwo<SET>(bytes), placesBelowTwo(count));
         _mm256_storeu_si256(static_cast<__m256i*>(static_cast<void*>(out)),
                             _mm256_sub_epi8(bytes, raised));
     }

@@ -38,14 +38,12 @@ inline std::uint64_t hexPlacesScalar(const char* bytes) {
 inline std::uint32_t hexDigitMaskSse2(const char* bytes) {
     using namespace byte_block_detail;
     const __m128i block = load(bytes);
-    // A digit less '0' is 0 to 9, a letter with bit 5 set less 'a' 0 to 5;
-    // every other byte wraps or lies above.
-    const __m128i digits = _mm_subs_epu8(_mm_sub_epi8(block, _mm_set1_epi8('0')), _mm_set1_epi8(9));
+    // A letter with bit 5 set less 'a' is 0 to 5; every other byte wraps or
+    // lies above.
     const __m128i letters =
         _mm_subs_epu8(_mm_sub_epi8(_mm_or_si128(block, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')),
                       _mm_set1_epi8(5));
-    const __m128i zero = _mm_setzero_si128();
-    return maskOf(_mm_or_si128(_mm_cmpeq_epi8(digits, zero), _mm_cmpeq_epi8(letters, zero)));
+    return digitMaskOf(block) | maskOf(_mm_cmpeq_epi8(letters, _mm_setzero_si128()));
 }
 
 // The nibbles of the digits; those of the other bytes are of no use, but

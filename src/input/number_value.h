@@ -445,11 +445,12 @@ template <typename Target>
 // to `end`, when the number read at once takes the whole text and has a
 // point or an exponent, so that the text is a floating one: the texts of
 // almost every sample. False for any other text, which is to be stored and
-// read in full (an integer's digits alone are read as an integer). The byte at `end` must be one
-// that continues no number (a blank, a comma, a line end), and the bytes that a number read at once
-// loads from after the sign are loaded, whatever the text. `digitsFromText` marks the digits from
-// `text` on, bit i for byte i, as far as the caller has classified the bytes, `end` included; past
-// them its bits are zeros.
+// read in full (an integer's digits alone are read as an integer). The
+// byte at `end` must be one that continues no number (a blank, a comma, a
+// line end), and the bytes that a number read at once loads from after the
+// sign are loaded, whatever the text. `digitsFromText` marks the digits
+// from `text` on, bit i for byte i, as far as the caller has classified the
+// bytes, `end` included; past them its bits are zeros.
 template <typename Target>
 [[gnu::always_inline]] inline bool floatingValueAtOnce(const char* text, const char* end,
                                                        std::uint64_t digitsFromText,
