@@ -113,22 +113,6 @@ Reading<double> decimalOfRun(const char* const begin, const DigitRun<char>& run,
 
 } // namespace
 
-template <typename Target>
-Reading<double> number_value_detail::decimalByDigits(const FieldText& field, const char* p,
-                                                     bool negative) {
-    const char* const end = storedTextEnd(field);
-    // The decimal form begins almost every sample.
-    if (!beginsDecimal(p, end)) return anyDecimalReading<Target>(field);
-    const DigitRun<char> run = readDigitRun(p, end);
-    if (run.digits == 0) return anyDecimalReading<Target>(field);
-    return decimalOfRun<Target>(p, run, end, negative);
-}
-
-template Reading<double> number_value_detail::decimalByDigits<double>(const FieldText&, const char*,
-                                                                      bool);
-template Reading<double> number_value_detail::decimalByDigits<float>(const FieldText&, const char*,
-                                                                     bool);
-
 namespace {
 
 // mantissa * 2^scale when both its lowest and highest bits fit a double. A
@@ -314,6 +298,22 @@ Reading<double> anyDecimal(const char* p, const char* end, const char* readable)
 }
 
 } // namespace
+
+template <typename Target>
+Reading<double> number_value_detail::decimalByDigits(const FieldText& field, const char* p,
+                                                     bool negative) {
+    // The number after the sign; the full syntax, with blanks before the
+    // sign, only where none begins there.
+    if (const std::optional<Reading<double>> reading =
+            number<Target>(p, storedTextEnd(field), std::end(field.text), negative))
+        return *reading;
+    return anyDecimalReading<Target>(field);
+}
+
+template Reading<double> number_value_detail::decimalByDigits<double>(const FieldText&, const char*,
+                                                                      bool);
+template Reading<double> number_value_detail::decimalByDigits<float>(const FieldText&, const char*,
+                                                                     bool);
 
 template <typename Target> Reading<double> anyDecimalReading(const FieldText& field) {
     return anyDecimal<Target>(field.text, storedTextEnd(field), std::end(field.text));
