@@ -231,7 +231,7 @@ void checkFields(const std::string& path, std::size_t fetchSize,
 }
 
 // From every place of the delivered bytes on, the fields found in the masks
-// are those the scans read. Short data is followed by copies of itself, so
+// of each size are those the scans read. Short data is followed by copies of itself, so
 // that every place has the bytes a check reads.
 void checkFieldsInMasks(const std::vector<unsigned char>& delivered) {
     using fields_in_masks_check::CHECKED_SIZE;
@@ -239,8 +239,13 @@ void checkFieldsInMasks(const std::vector<unsigned char>& delivered) {
     std::vector<unsigned char> bytes = delivered;
     while (bytes.size() < delivered.size() + CHECKED_SIZE)
         bytes.insert(bytes.end(), delivered.begin(), delivered.end());
-    for (std::size_t at = 0; at < delivered.size(); ++at)
+    for (std::size_t at = 0; at < delivered.size(); ++at) {
         FUZZ_CHECK(fields_in_masks_check::check(bytes.data() + at).mismatch.empty());
+#if SAMPLECONV_WIDE_MASKS
+        FUZZ_CHECK(
+            fields_in_masks_check::check<WideByteClassMasks>(bytes.data() + at).mismatch.empty());
+#endif
+    }
 }
 
 } // namespace

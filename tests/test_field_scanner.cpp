@@ -52,8 +52,10 @@ constexpr unsigned char SCANNED_BYTES[] = {'0', '7',  '9', '.',  '-',  '+',  'e'
                                            ' ', ' ',  ',', '\n', '\t', '"',  'D', 'd',
                                            '&', '\r', 'x', 0xC5, 0x0B, 0x00, '/', ':'};
 
-std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> scannedBytes(std::mt19937& random) {
-    std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> bytes{};
+using ScannedBytes = std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE>;
+
+ScannedBytes scannedBytes(std::mt19937& random) {
+    ScannedBytes bytes{};
     // Mostly the bytes of plain records, now and then any of them.
     for (unsigned char& byte : bytes)
         byte = random() % 12 == 0 ? SCANNED_BYTES[random() % sizeof SCANNED_BYTES]
@@ -61,42 +63,79 @@ std::array<unsigned char, fields_in_masks_check::CHECKED_SIZE> scannedBytes(std:
     return bytes;
 }
 
+// Records of longer fields, up to a few dozen bytes, with D exponents and
+// ampersands among their bytes, and now and then any byte.
+ScannedBytes longFieldBytes(std::mt19937& random) {
+    constexpr unsigned char FIELD_BYTES[] = {'0', '5', '9', '.', '-', 'e', 'D', 'd', '&', 'H'};
+    constexpr unsigned char SEPARATING[] = {' ', ' ', '\t', ',', '\n'};
+    ScannedBytes bytes{};
+    for (unsigned char& byte : bytes) {
+        const unsigned pick = random() % 48;
+        byte = pick == 0   ? SCANNED_BYTES[random() % sizeof SCANNED_BYTES]
+               : pick <= 1 ? SEPARATING[random() % sizeof SEPARATING]
+                           : FIELD_BYTES[random() % sizeof FIELD_BYTES];
+    }
+    return bytes;
+}
+
 // Each kernel this processor runs, SSE2 and AVX2 where built in and at hand,
-// against the byte-by-byte statement.
-TEST(FieldScanner, ClassifiesAsTheClassTable) {
-    const auto sameMasks = [](const ByteClassMasks& wide, const ByteClassMasks& plain) {
+// against the byte-by-byte statement, for the masks of each size.
+template <typename Masks> void classifiesAsTheClassTable(unsigned seed) {
+    const auto sameMasks = [](const Masks& wide, const Masks& plain) {
         return wide.blanks == plain.blanks && wide.fieldEnds == plain.fieldEnds &&
-               wide.floating == plain.floating && wide.leaving == plain.leaving &&
-               wide.digits == plain.digits;
+               wide.leaving == plain.leaving && wide.digits == plain.digits;
     };
-    std::mt19937 random(29);
+    std::mt19937 random(seed);
     for (int round = 0; round < 100000; ++round) {
         const auto bytes = scannedBytes(random);
-        const ByteClassMasks plain = classifyScalar(bytes.data());
-        ASSERT_TRUE(sameMasks(classify(bytes.data()), plain)) << round;
+        const Masks plain = classifyScalar<Masks>(bytes.data());
+        ASSERT_TRUE(sameMasks(classify<Masks>(bytes.data()), plain)) << round;
 #if SAMPLECONV_AVX2_KERNELS
         if (runsAvx2Kernels()) {
-            ASSERT_TRUE(sameMasks(classifyAvx2(bytes.data()), plain)) << round;
+            ASSERT_TRUE(sameMasks(classifyAvx2<Masks>(bytes.data()), plain)) << round;
         }
 #endif
     }
 }
 
-// Fields found in the masks are the fields the scanner reads, byte for byte,
-// wherever the masks take them; and they take every record of plain fields
-// that lies within the classified bytes.
-TEST(FieldScanner, FieldsInTheMasksAreTheFieldsScanned) {
-    std::mt19937 random(31);
+TEST(FieldScanner, ClassifiesAsTheClassTable) {
+    classifiesAsTheClassTable<ByteClassMasks>(29);
+#if SAMPLECONV_WIDE_MASKS
+    classifiesAsTheClassTable<WideByteClassMasks>(30);
+#endif
+}
+
+// The records of `rounds` sets of bytes that the Masks take, each held
+// against the scans.
+template <typename Masks>
+int foundInMasks(ScannedBytes (*bytesOf)(std::mt19937&), unsigned seed, int rounds) {
+    std::mt19937 random(seed);
     int found = 0;
-    for (int round = 0; round < 200000; ++round) {
-        const auto bytes = scannedBytes(random);
-        const fields_in_masks_check::Outcome outcome = fields_in_masks_check::check(bytes.data());
-        ASSERT_EQ(outcome.mismatch, "")
+    for (int round = 0; round < rounds; ++round) {
+        const ScannedBytes bytes = bytesOf(random);
+        const fields_in_masks_check::Outcome outcome =
+            fields_in_masks_check::check<Masks>(bytes.data());
+        EXPECT_EQ(outcome.mismatch, "")
             << round << ": " << testing::PrintToString(std::string(bytes.begin(), bytes.end()));
+        if (!outcome.mismatch.empty()) return found;
         found += outcome.found ? 1 : 0;
     }
-    // Most records of these bytes are plain and short.
-    EXPECT_GT(found, 50000);
+    return found;
+}
+
+// Fields found in the masks are the fields the scanner reads, byte for byte,
+// wherever the masks take them, and each is left to the scanner only for a
+// reason; and they take most records of these bytes, which are mostly plain
+// and lie within the classified bytes: short fields, and longer ones with D
+// exponents and ampersands, in the masks of each size.
+TEST(FieldScanner, FieldsInTheMasksAreTheFieldsScanned) {
+    EXPECT_GT(foundInMasks<ByteClassMasks>(scannedBytes, 31, 200000), 50000);
+    EXPECT_GT(foundInMasks<ByteClassMasks>(longFieldBytes, 37, 50000), 5000);
+#if SAMPLECONV_WIDE_MASKS
+    EXPECT_GT(foundInMasks<WideByteClassMasks>(scannedBytes, 41, 100000), 50000);
+    // Records past the first CLASSIFIED_SIZE bytes too.
+    EXPECT_GT(foundInMasks<WideByteClassMasks>(longFieldBytes, 43, 50000), 15000);
+#endif
 }
 
 } // namespace

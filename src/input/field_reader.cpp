@@ -23,9 +23,9 @@ bool masksAtHand(std::size_t atHand) {
     return atHand >= FieldReader::AT_HAND_FOR_MASKS;
 }
 
-// The masks are looked at only where a mask fits one register.
-bool masksFit(std::span<const unsigned char> window) {
-    return MASKS_FIT_A_REGISTER && masksAtHand(window.size());
+// A record's masks are looked at only where a mask fits one register.
+bool recordMasksFit(std::span<const unsigned char> window) {
+    return MASKS_FIT_A_REGISTER && window.size() >= FieldReader::AT_HAND_FOR_RECORD_MASKS;
 }
 
 // How the three fields found in the masks ended.
@@ -35,34 +35,48 @@ FieldLayout::RecordEnds endsOf(const std::array<FieldInMasks, 3>& found) {
 
 } // namespace
 
-inline std::size_t FieldReader::fieldsAt(const unsigned char* bytes,
-                                         std::array<FieldInMasks, 3>& found,
-                                         bool& lastPutBack) const {
-#if SAMPLECONV_AVX2_KERNELS
-    if (avx2_) return fieldsInMasksAvx2(bytes, found, lastPutBack);
-#endif
-    return fieldsInMasks(bytes, classify(bytes), found, lastPutBack);
+template <typename Runs>
+[[gnu::always_inline]] inline bool FieldReader::recordInMasks(const unsigned char* bytes,
+                                                              const RecordMasks& masks,
+                                                              ScannedRecord& record) {
+    std::array<FieldInMasks, 3> found;
+    bool lastPutBack = false;
+    const std::size_t taken = fieldsInMasks(bytes, masks, found, lastPutBack);
+    masksTried_.note(taken != 0);
+    if (taken == 0) return false;
+    storeFieldInMasks<Runs>(bytes, found[1], field_);
+    storeFieldInMasks<Runs>(bytes, found[2], secondField_);
+    takeFromInput(taken, lastPutBack);
+    textBegin_ = bytes + found[2].begin;
+    const unsigned char* const firstBegin = bytes + found[1].begin;
+    record = {endsOf(found), true, firstBegin, firstBegin};
+    return true;
 }
+
+#if SAMPLECONV_AVX2_KERNELS
+// The classification, the bit scans and the stores in one function built for
+// AVX2, where the processor has it.
+[[gnu::flatten, SAMPLECONV_AVX2_TARGET]] bool
+FieldReader::recordInMasksAvx2(const unsigned char* bytes, ScannedRecord& record) {
+    return recordInMasks<PlainRunStepsAvx2>(bytes, classifyAvx2<RecordMasks>(bytes), record);
+}
+#endif
 
 // Inlined into the record step, so that its results stay in registers.
 [[gnu::always_inline]] inline FieldReader::ScannedRecord
 FieldReader::scanRecord(std::span<const unsigned char> window) {
     // Where the masks fit, the fields are found in those of one
     // classification.
-    if (masksFit(window) && masksTried_.shouldTry()) {
+    if (recordMasksFit(window) && masksTried_.shouldTry()) {
         const unsigned char* const bytes = window.data();
-        std::array<FieldInMasks, 3> found;
-        bool lastPutBack = false;
-        const std::size_t taken = fieldsAt(bytes, found, lastPutBack);
-        masksTried_.note(taken != 0);
-        if (taken != 0) {
-            storeFieldInMasks(bytes, found[1], field_);
-            storeFieldInMasks(bytes, found[2], secondField_);
-            takeFromInput(taken, lastPutBack);
-            textBegin_ = bytes + found[2].begin;
-            const unsigned char* const firstBegin = bytes + found[1].begin;
-            return {endsOf(found), true, firstBegin, firstBegin};
-        }
+        ScannedRecord record;
+#if SAMPLECONV_AVX2_KERNELS
+        if (avx2_) {
+            if (recordInMasksAvx2(bytes, record)) return record;
+        } else
+#endif
+            if (recordInMasks<PlainRunSteps>(bytes, classify<RecordMasks>(bytes), record))
+            return record;
     }
 #if SAMPLECONV_AVX2_KERNELS
     if (avx2_) return scanFieldsAvx2();

@@ -29,6 +29,17 @@ class FieldReader {
     // at with.
     static constexpr std::size_t AT_HAND_FOR_MASKS = 2 * CLASSIFIED_SIZE;
 
+    // The masks that a record read alone is found in: where they are at
+    // hand, those of twice the bytes, so that a record that reaches past
+    // CLASSIFIED_SIZE is found there too, instead of by the scanner's
+    // branches on every blank and separator. The kernel that reads records
+    // ahead keeps to CLASSIFIED_SIZE, the most that its records take.
+    using RecordMasks = WidestByteClassMasks;
+    // The bytes at hand from a record's start on that its masks and the
+    // stores of its fields load.
+    static constexpr std::size_t AT_HAND_FOR_RECORD_MASKS =
+        std::max(AT_HAND_FOR_MASKS, RecordMasks::SIZE + FIELD_IN_MASKS_READS);
+
     // How the fields read so far stand in lines.
     const FieldLayout& layout() const { return layout_; }
     // The channel fields read by readChannels() whose text is not a number
@@ -73,7 +84,7 @@ class FieldReader {
     // on: all that any quick step for a record looks at, so that the records
     // near the end of a fetch are read as quickly as the others.
     static constexpr std::size_t AT_HAND_WANTED =
-        std::max({AT_HAND_FOR_MASKS, RecordShapes::AT_HAND_FOR_ANY_SHAPE,
+        std::max({AT_HAND_FOR_RECORD_MASKS, RecordShapes::AT_HAND_FOR_ANY_SHAPE,
                   ExponentShapes::AT_HAND_FOR_ANY_SHAPE});
     static_assert(AT_HAND_WANTED <= TOP_UP_MAX);
 
@@ -126,12 +137,15 @@ class FieldReader {
         layout_.addRecord(record.ends);
         return record.channels;
     }
-    // The record's fields in the masks of the CLASSIFIED_SIZE bytes from
-    // `bytes` on, as fieldsInMasks() finds them, by the kernel this
-    // processor runs best.
-    [[gnu::always_inline]] std::size_t fieldsAt(const unsigned char* bytes,
-                                                std::array<FieldInMasks, 3>& found,
-                                                bool& lastPutBack) const;
+    // The record's fields found in `masks`, the RecordMasks of the bytes
+    // from `bytes` on, and their texts stored, with `Runs` taking the steps
+    // over runs of plain bytes, into `record`, and the record taken from the
+    // input; false where the masks leave it to the scanner.
+    template <typename Runs>
+    bool recordInMasks(const unsigned char* bytes, const RecordMasks& masks, ScannedRecord& record);
+#if SAMPLECONV_AVX2_KERNELS
+    bool recordInMasksAvx2(const unsigned char* bytes, ScannedRecord& record);
+#endif
     // The steps of scanNext() once the input is open, with `Runs` taking
     // the steps over runs of plain bytes.
     template <FieldUse USE, typename Runs, typename BeforeFetching>
@@ -196,10 +210,10 @@ class FieldReader {
         unsigned balance_ = 0;
         unsigned strided_ = 0;
     };
-    // Finding a record's fields in the masks fails at a quoted field, a D
-    // exponent, a record longer than the classified bytes; reading its
-    // channels at once where they stand fails there too, and at an integer
-    // or hexadecimal channel and a number of many digits.
+    // Finding a record's fields in the masks fails at a quoted field and a
+    // record longer than the classified bytes; reading its channels at once
+    // where they stand fails there too, and at a D exponent, an integer or
+    // hexadecimal channel and a number of many digits.
     QuickTries masksTried_;
     QuickTries atOnceTried_;
     // Records read at once in one run of the kernel, so that its constants

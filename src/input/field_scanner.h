@@ -171,16 +171,25 @@ inline constexpr auto BLANK_BYTES = bytesOf<isBlankClass>();
 // then end within the first run, and the loop over them takes one turn.
 inline constexpr std::size_t RUN_SIZE = 2 * BLOCK_SIZE;
 
-// The run of plain bytes that begins the RUN_SIZE bytes at `block`, written
-// to `out` as the field keeps them (all RUN_SIZE places are written);
-// returns its length. The plain statement, byte by byte, and the reference
-// for the wide one.
-inline std::size_t storePlainRunScalar(const unsigned char* block, char* out, FieldMarks& marks) {
-    std::size_t length = 0;
-    for (; length < RUN_SIZE && isPlain(classOf(block[length])); ++length)
-        out[length] = static_cast<char>(storedByte(classOf(block[length]), block[length], marks));
+// The first `length` bytes of the RUN_SIZE bytes at `block`, all of them
+// plain, written to `out` as the field keeps them, and the rest as they
+// stand (all RUN_SIZE places are written). The plain statement, byte by
+// byte, and the reference for the wide one.
+inline void storeRunScalar(const unsigned char* block, char* out, std::size_t length,
+                           FieldMarks& marks) {
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = static_cast<char>(storedByte(classOf(block[i]), block[i], marks));
     for (std::size_t i = length; i < RUN_SIZE; ++i)
         out[i] = static_cast<char>(block[i]);
+}
+
+// The run of plain bytes that begins the RUN_SIZE bytes at `block`, stored
+// so; returns its length.
+inline std::size_t storePlainRunScalar(const unsigned char* block, char* out, FieldMarks& marks) {
+    std::size_t length = 0;
+    while (length < RUN_SIZE && isPlain(classOf(block[length])))
+        ++length;
+    storeRunScalar(block, out, length, marks);
     return length;
 }
 
@@ -191,22 +200,29 @@ inline int firstOf(std::uint32_t mask) {
     return std::countr_zero(mask);
 }
 
-// The step over a run of plain bytes, on the RUN_SIZE bytes at `block` as a
-// Run holds them in registers: where the run ends, where its first
-// ampersand stands, and below it the floating marks and the D bytes, each
-// raised by one to an E. A Run has `maskOf<SET>()`, the bytes of a set as a
-// mask, and `storeRaised<SET>(out, count)`, which writes its bytes with
-// those of the set in the first `count` places raised by one.
+// The store of a run of `length` plain bytes, on the RUN_SIZE bytes at
+// `block` as a Run holds them in registers: where its first ampersand
+// stands, and below it the floating marks and the D bytes, each raised by
+// one to an E. A Run has `maskOf<SET>()`, the bytes of a set as a mask, and
+// `storeRaised<SET>(out, count)`, which writes its bytes with those of the
+// set in the first `count` places raised by one.
 template <typename Run>
-[[gnu::always_inline]] inline std::size_t storePlainRunOf(const Run& run, char* out,
-                                                          FieldMarks& marks) {
-    const int length = firstOf(run.template maskOf<NOT_PLAIN_BYTES>());
+[[gnu::always_inline]] inline void storeRunOf(const Run& run, char* out, int length,
+                                              FieldMarks& marks) {
     const int firstAmpersand = firstOf(run.template maskOf<AMPERSAND_BYTES>());
     const int beforeAmpersand = marks.ampersand ? 0 : std::min(firstAmpersand, length);
     const int firstFloating = firstOf(run.template maskOf<FLOATING_BYTES>());
     marks.floating |= firstFloating < beforeAmpersand;
     marks.ampersand |= firstAmpersand < length;
     run.template storeRaised<EXPONENT_D_BYTES>(out, beforeAmpersand);
+}
+
+// The step over a run of plain bytes: where the run ends, and its store.
+template <typename Run>
+[[gnu::always_inline]] inline std::size_t storePlainRunOf(const Run& run, char* out,
+                                                          FieldMarks& marks) {
+    const int length = firstOf(run.template maskOf<NOT_PLAIN_BYTES>());
+    storeRunOf(run, out, length, marks);
     return static_cast<std::size_t>(length);
 }
 
@@ -276,6 +292,17 @@ struct Avx2Run {
 #endif
 }
 
+// The store alone of a run known to be `length` plain bytes, as
+// storePlainRun() stores it.
+[[gnu::always_inline]] inline void storeRun(const unsigned char* block, char* out, int length,
+                                            FieldMarks& marks) {
+#if defined(__SSE2__)
+    storeRunOf(Sse2Run(block), out, length, marks);
+#else
+    storeRunScalar(block, out, static_cast<std::size_t>(length), marks);
+#endif
+}
+
 // The length alone of the run that storePlainRun() would store.
 inline std::size_t plainRunLength(const unsigned char* block) {
 #if defined(__SSE2__)
@@ -320,10 +347,11 @@ template <typename Source> [[gnu::always_inline]] inline int passBlanks(Source& 
 
 // The bytes that a field read from the masks would read otherwise than the
 // scanner: a quote, which changes where a field ends and what it holds; a
-// lone CR, whose line end depends on the byte after it; a D letter and an
-// ampersand, which change the bytes a field keeps and its floating mark.
+// lone CR, whose line end depends on the byte after it. (A D letter and an
+// ampersand change only the bytes a field keeps and its floating mark, which
+// the steps that store its text settle as the scanner's do.)
 constexpr bool leavesMasks(ByteClass kind) {
-    return kind == QUOTE || kind == LONE_CR || kind == EXPONENT_D || kind == AMPERSAND;
+    return kind == QUOTE || kind == LONE_CR;
 }
 
 // separatorEndAt() for the class of each byte, for the fields found in the
@@ -363,6 +391,11 @@ struct PlainRunSteps {
                              field_scanner_detail::FieldMarks& marks) {
         return field_scanner_detail::storePlainRun(block, out, marks);
     }
+    // The store of a run known to be `length` plain bytes.
+    static void storeKnown(const unsigned char* block, char* out, int length,
+                           field_scanner_detail::FieldMarks& marks) {
+        field_scanner_detail::storeRun(block, out, length, marks);
+    }
     static std::size_t length(const unsigned char* block) {
         return field_scanner_detail::plainRunLength(block);
     }
@@ -382,6 +415,12 @@ struct PlainRunStepsAvx2 {
         using namespace field_scanner_detail;
         return plainRunLengthOf(Avx2Run(block));
     }
+    [[gnu::flatten, SAMPLECONV_AVX2_TARGET]] static void
+    storeKnown(const unsigned char* block, char* out, int length,
+               field_scanner_detail::FieldMarks& marks) {
+        using namespace field_scanner_detail;
+        storeRunOf(Avx2Run(block), out, length, marks);
+    }
 };
 #endif
 
@@ -394,50 +433,72 @@ inline constexpr std::size_t CLASSIFIED_SIZE = 4 * BLOCK_SIZE;
 // AVX2 kernel that reads several records in a row still gains there.
 inline constexpr bool MASKS_FIT_A_REGISTER = sizeof(std::uintptr_t) >= sizeof(std::uint64_t);
 
-// The classes of CLASSIFIED_SIZE bytes as the scanner sees them, bit i for
-// byte i.
-struct ByteClassMasks {
-    std::uint64_t blanks = 0;
-    std::uint64_t fieldEnds = 0; // the bytes that end a field outside quotes
-    std::uint64_t floating = 0;  // the floating marks
-    std::uint64_t leaving = 0;   // the bytes the masks leave to the scanner
+// The classes of a run of bytes as the scanner sees them, bit i of a Word
+// for byte i: as many bytes as the Word has bits.
+template <typename Word> struct ByteClassMasksOf {
+    static constexpr std::size_t SIZE = 8 * sizeof(Word);
+    Word blanks = 0;
+    Word fieldEnds = 0; // the bytes that end a field outside quotes
+    Word leaving = 0;   // the bytes the masks leave to the scanner
     // The decimal digits, for the numbers read where they stand.
-    std::uint64_t digits = 0;
+    Word digits = 0;
 };
+
+// The masks of CLASSIFIED_SIZE bytes.
+using ByteClassMasks = ByteClassMasksOf<std::uint64_t>;
+static_assert(ByteClassMasks::SIZE == CLASSIFIED_SIZE);
+
+// Where a 128-bit integer is at hand (a 64-bit build by GCC or clang), the
+// masks of twice as many bytes, so that the records of up to that many are
+// found in one classification too.
+#if defined(__SIZEOF_INT128__) && defined(__GNUC__)
+#define SAMPLECONV_WIDE_MASKS 1
+__extension__ typedef unsigned __int128 WideMaskWord;
+using WideByteClassMasks = ByteClassMasksOf<WideMaskWord>;
+#else
+#define SAMPLECONV_WIDE_MASKS 0
+#endif
+
+// The widest masks that this build has.
+#if SAMPLECONV_WIDE_MASKS
+using WidestByteClassMasks = WideByteClassMasks;
+#else
+using WidestByteClassMasks = ByteClassMasks;
+#endif
 
 // The plain statement, byte by byte from the class table, and the reference
 // for the wide one.
-inline ByteClassMasks classifyScalar(const unsigned char* bytes) {
+template <typename Masks = ByteClassMasks> Masks classifyScalar(const unsigned char* bytes) {
     using namespace field_scanner_detail;
-    ByteClassMasks masks;
-    for (std::size_t at = 0; at < CLASSIFIED_SIZE; ++at) {
+    using Word = decltype(Masks::blanks);
+    Masks masks;
+    for (std::size_t at = 0; at < Masks::SIZE; ++at) {
         const ByteClass kind = classOf(bytes[at]);
-        const std::uint64_t bit = std::uint64_t{1} << at;
+        const Word bit = Word{1} << at;
         if (isBlankClass(kind)) masks.blanks |= bit;
         if (endsField(kind)) masks.fieldEnds |= bit;
-        if (marksFloating(kind)) masks.floating |= bit;
         if (leavesMasks(kind)) masks.leaving |= bit;
     }
-    for (std::size_t at = 0; at < CLASSIFIED_SIZE; at += BLOCK_SIZE)
-        masks.digits |= std::uint64_t{byte_block_detail::digitMaskScalar(bytes + at)} << at;
+    for (std::size_t at = 0; at < Masks::SIZE; at += BLOCK_SIZE)
+        masks.digits |= Word{byte_block_detail::digitMaskScalar(bytes + at)} << at;
     return masks;
 }
 
 #if defined(__SSE2__)
-inline ByteClassMasks classifySse2(const unsigned char* bytes) {
+template <typename Masks = ByteClassMasks> Masks classifySse2(const unsigned char* bytes) {
     using namespace field_scanner_detail;
     using namespace byte_block_detail;
-    ByteClassMasks masks;
+    using Word = decltype(Masks::blanks);
+    Masks masks;
     // Unrolled, so that each block's masks move to their places by shifts
     // of known width.
-#pragma GCC unroll 4
-    for (std::size_t at = 0; at < CLASSIFIED_SIZE; at += BLOCK_SIZE) {
+#pragma GCC unroll 8
+    for (std::size_t at = 0; at < Masks::SIZE; at += BLOCK_SIZE) {
         const __m128i block = load(bytes + at);
-        masks.blanks |= std::uint64_t{maskOf(anyOf<BLANK_BYTES>(block))} << at;
-        masks.fieldEnds |= std::uint64_t{maskOf(anyOf<FIELD_END_BYTES>(block))} << at;
-        masks.floating |= std::uint64_t{maskOf(anyOf<FLOATING_BYTES>(block))} << at;
-        masks.leaving |= std::uint64_t{maskOf(anyOf<LEAVING_BYTES>(block))} << at;
-        masks.digits |= std::uint64_t{digitMaskOf(block)} << at;
+        masks.blanks |= Word{maskOf(anyOf<BLANK_BYTES>(block))} << at;
+        masks.fieldEnds |= Word{maskOf(anyOf<FIELD_END_BYTES>(block))} << at;
+        masks.leaving |= Word{maskOf(anyOf<LEAVING_BYTES>(block))} << at;
+        masks.digits |= Word{digitMaskOf(block)} << at;
     }
     return masks;
 }
@@ -445,40 +506,39 @@ inline ByteClassMasks classifySse2(const unsigned char* bytes) {
 
 #if SAMPLECONV_AVX2_KERNELS
 // Two blocks at a time, for the processors that have AVX2.
-[[SAMPLECONV_AVX2_TARGET]] inline ByteClassMasks classifyAvx2(const unsigned char* bytes) {
+template <typename Masks = ByteClassMasks>
+[[SAMPLECONV_AVX2_TARGET]] inline Masks classifyAvx2(const unsigned char* bytes) {
     using namespace field_scanner_detail;
     using namespace byte_block_detail;
-    ByteClassMasks masks;
+    using Word = decltype(Masks::blanks);
+    Masks masks;
     // Unrolled, so that each step's masks move to their places by shifts of
     // known width.
-#pragma GCC unroll 2
-    for (std::size_t at = 0; at < CLASSIFIED_SIZE; at += 2 * BLOCK_SIZE) {
+#pragma GCC unroll 4
+    for (std::size_t at = 0; at < Masks::SIZE; at += 2 * BLOCK_SIZE) {
         const __m256i blocks = loadTwo(bytes + at);
-        masks.blanks |= std::uint64_t{maskOfTwo(anyOfTwo<BLANK_BYTES>(blocks))} << at;
-        masks.fieldEnds |= std::uint64_t{maskOfTwo(anyOfTwo<FIELD_END_BYTES>(blocks))} << at;
-        masks.floating |= std::uint64_t{maskOfTwo(anyOfTwo<FLOATING_BYTES>(blocks))} << at;
-        masks.leaving |= std::uint64_t{maskOfTwo(anyOfTwo<LEAVING_BYTES>(blocks))} << at;
-        masks.digits |= std::uint64_t{digitMaskOfTwo(blocks)} << at;
+        masks.blanks |= Word{maskOfTwo(anyOfTwo<BLANK_BYTES>(blocks))} << at;
+        masks.fieldEnds |= Word{maskOfTwo(anyOfTwo<FIELD_END_BYTES>(blocks))} << at;
+        masks.leaving |= Word{maskOfTwo(anyOfTwo<LEAVING_BYTES>(blocks))} << at;
+        masks.digits |= Word{digitMaskOfTwo(blocks)} << at;
     }
     return masks;
 }
 #endif
 
-inline ByteClassMasks classify(const unsigned char* bytes) {
+template <typename Masks = ByteClassMasks> Masks classify(const unsigned char* bytes) {
 #if defined(__SSE2__)
-    return classifySse2(bytes);
+    return classifySse2<Masks>(bytes);
 #else
-    return classifyScalar(bytes);
+    return classifyScalar<Masks>(bytes);
 #endif
 }
 
 // A field found in classified bytes: where its text begins, after its
-// leading blanks, how many bytes it stores, whether one is a floating mark,
-// and how it ended.
+// leading blanks, how many bytes it stores, and how it ended.
 struct FieldInMasks {
     std::uint8_t begin = 0;
     std::uint8_t length = 0;
-    bool floating = false;
     FieldEnd end = FieldEnd::NOTHING;
 };
 
@@ -493,12 +553,14 @@ inline constexpr unsigned MASK_WINDOW_SIZE = MASKS_FIT_A_REGISTER ? 64 : 32;
 // the scans would read past the classified bytes or meet a byte that leaves
 // the masks, or when a scan reads more bytes than a window of the masks
 // holds, and the fields must be scanned byte by byte.
-template <std::size_t COUNT>
+template <std::size_t COUNT, typename Masks>
 [[gnu::always_inline]] inline std::size_t
-fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
+fieldsInMasks(const unsigned char* bytes, const Masks& masks,
               std::array<FieldInMasks, COUNT>& fields, bool& lastPutBack) {
     using namespace field_scanner_detail;
-    constexpr unsigned SIZE = CLASSIFIED_SIZE;
+    using Word = decltype(Masks::blanks);
+    constexpr unsigned SIZE = Masks::SIZE;
+    static_assert(SIZE <= std::numeric_limits<std::uint8_t>::max() + 1);
     using Window = std::conditional_t<MASK_WINDOW_SIZE == 64, std::uint64_t, std::uint32_t>;
     static_assert(MASK_WINDOW_SIZE == std::numeric_limits<Window>::digits);
     // The bits below the lowest set bit, all of them for none.
@@ -540,11 +602,8 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
         // ends the field, from the byte.
         const bool takesByte = ((fieldEnds & others) >> inWindow(after) & 1) != 0;
         const SeparatorEnd separator = SEPARATOR_ENDS[bytes[lastRead & (SIZE - 1)]];
-        const auto stored =
-            static_cast<Window>(((Window{1} << inWindow(end - begin)) - 1) << inWindow(begin));
-        const auto floating = static_cast<Window>(masks.floating >> from);
         field = {static_cast<std::uint8_t>(origin + begin), static_cast<std::uint8_t>(end - begin),
-                 (floating & stored) != 0, separator.end};
+                 separator.end};
         putBack = !takesByte;
         at = lastRead + (takesByte ? 1 : 0);
     }
@@ -553,7 +612,7 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
     // Up to the first byte that leaves them, the masks read as the scanner
     // does; so one among the bytes read may have made them read otherwise,
     // and one past them was never read by either.
-    const std::uint64_t read = (std::uint64_t{2} << lastRead) - 1;
+    const Word read = (Word{2} << lastRead) - 1;
     if ((masks.leaving & read) != 0) return 0;
     lastPutBack = putBack;
     return lastRead + 1;
@@ -562,27 +621,38 @@ fieldsInMasks(const unsigned char* bytes, const ByteClassMasks& masks,
 #if SAMPLECONV_AVX2_KERNELS
 // The same fields, with the bytes classified two blocks at a time and the
 // bit scans built for the processors that have AVX2.
-template <std::size_t COUNT>
+template <typename Masks = ByteClassMasks, std::size_t COUNT>
 [[SAMPLECONV_AVX2_TARGET]] std::size_t fieldsInMasksAvx2(const unsigned char* bytes,
                                                          std::array<FieldInMasks, COUNT>& fields,
                                                          bool& lastPutBack) {
-    return fieldsInMasks(bytes, classifyAvx2(bytes), fields, lastPutBack);
+    return fieldsInMasks(bytes, classifyAvx2<Masks>(bytes), fields, lastPutBack);
 }
 #endif
 
+// How many bytes from a field's begin on storeFieldInMasks() loads.
+inline constexpr std::size_t FIELD_IN_MASKS_READS = 2 * field_scanner_detail::RUN_SIZE;
+
 // Stores the text of `found`, a field of the classified bytes at `bytes`,
-// as the scanner keeps it; the CLASSIFIED_SIZE bytes from its begin on are
-// loaded, whatever its length.
-inline void storeFieldInMasks(const unsigned char* bytes, const FieldInMasks& found,
-                              FieldText& field) {
-    static_assert(sizeof field.text >= CLASSIFIED_SIZE);
-    // Mostly one step: few fields store more than half the classified bytes.
-    constexpr std::size_t HALF = CLASSIFIED_SIZE / 2;
-    std::memcpy(field.text, bytes + found.begin, HALF);
-    if (found.length >= HALF) std::memcpy(field.text + HALF, bytes + found.begin + HALF, HALF);
+// as the scanner keeps it, with the scanner's own steps over runs of plain
+// bytes, which every byte of such a field is; the FIELD_IN_MASKS_READS bytes
+// from its begin on are loaded, whatever its length.
+template <typename Runs = PlainRunSteps>
+[[gnu::always_inline]] inline void storeFieldInMasks(const unsigned char* bytes,
+                                                     const FieldInMasks& found, FieldText& field) {
+    using namespace field_scanner_detail;
+    // A field found in the masks lies within one window of them.
+    static_assert(MASK_WINDOW_SIZE <= FIELD_IN_MASKS_READS &&
+                  sizeof field.text >= FIELD_IN_MASKS_READS);
+    FieldMarks marks;
+    const unsigned char* const begin = bytes + found.begin;
+    // Mostly one step: few fields store more than a run.
+    constexpr int RUN = static_cast<int>(RUN_SIZE);
+    const int length = found.length;
+    Runs::storeKnown(begin, field.text, std::min(length, RUN), marks);
+    if (length > RUN) Runs::storeKnown(begin + RUN, field.text + RUN, length - RUN, marks);
     field.text[found.length] = '\0';
     field.length = found.length;
-    field.isFloating = found.floating;
+    field.isFloating = marks.floating;
 }
 
 // Reads the next field into `field` and settles the separator after it: at

@@ -1,6 +1,7 @@
 // The fields that the reader finds in the masks of one classification, held
 // against three scans in a row over the same bytes in place, by each kernel
-// the processor runs: for the tests and the fuzzers.
+// the processor runs and for the masks of each size: for the tests and the
+// fuzzers.
 #pragma once
 
 #include "input/byte_sources.h"
@@ -16,7 +17,7 @@
 namespace fields_in_masks_check {
 
 // The bytes a check reads from where it begins.
-inline constexpr std::size_t CHECKED_SIZE = 2 * CLASSIFIED_SIZE;
+inline constexpr std::size_t CHECKED_SIZE = 2 * WidestByteClassMasks::SIZE;
 
 // What three scans in a row over the bytes in place read: each field, where
 // its text began, the most bytes one scan read, and the bytes taken, the
@@ -53,17 +54,18 @@ inline ScannedInPlace scanThreeInPlace(const unsigned char* bytes, std::size_t s
 // Whether the AVX2 kernel, where it is built in and the processor runs it,
 // finds what the plain one found: `taken` bytes, and `fields` where it took
 // any.
-inline bool avx2FindsTheSame(const unsigned char* bytes, std::size_t taken,
-                             const std::array<FieldInMasks, 3>& fields, bool lastPutBack) {
+template <typename Masks>
+bool avx2FindsTheSame(const unsigned char* bytes, std::size_t taken,
+                      const std::array<FieldInMasks, 3>& fields, bool lastPutBack) {
 #if SAMPLECONV_AVX2_KERNELS
     if (!runsAvx2Kernels()) return true;
     std::array<FieldInMasks, 3> wide;
     bool widePutBack = false;
-    if (fieldsInMasksAvx2(bytes, wide, widePutBack) != taken) return false;
+    if (fieldsInMasksAvx2<Masks>(bytes, wide, widePutBack) != taken) return false;
     if (taken == 0) return true;
     for (std::size_t i = 0; i < 3; ++i)
         if (wide[i].begin != fields[i].begin || wide[i].length != fields[i].length ||
-            wide[i].floating != fields[i].floating || wide[i].end != fields[i].end)
+            wide[i].end != fields[i].end)
             return false;
     return widePutBack == lastPutBack;
 #else
@@ -77,25 +79,25 @@ struct Outcome {
     std::string mismatch; // empty when masks and scans agree
 };
 
-// The fields of the CHECKED_SIZE bytes at `bytes` found in their masks and
+// The fields of the CHECKED_SIZE bytes at `bytes` found in their Masks and
 // by three scans. Where the masks take the fields, they must be the scanned
-// ones, byte for byte; where they leave them to the scanner, it must be for
-// a reason: the scans read past the classified bytes, or one read more than
-// a window of the masks holds, or they met a byte that the masks leave to
-// them.
-inline Outcome check(const unsigned char* bytes) {
+// ones, byte for byte, as each kernel stores them; where they leave them to
+// the scanner, it must be for a reason: the scans read past the classified
+// bytes, or one read more than a window of the masks holds, or they met a
+// byte that the masks leave to them.
+template <typename Masks = ByteClassMasks> Outcome check(const unsigned char* bytes) {
     std::array<FieldInMasks, 3> inMasks;
     bool lastPutBack = false;
-    const std::size_t taken = fieldsInMasks(bytes, classify(bytes), inMasks, lastPutBack);
+    const std::size_t taken = fieldsInMasks(bytes, classify<Masks>(bytes), inMasks, lastPutBack);
     const ScannedInPlace scanned = scanThreeInPlace(bytes, CHECKED_SIZE);
     Outcome outcome;
-    if (!avx2FindsTheSame(bytes, taken, inMasks, lastPutBack)) {
+    if (!avx2FindsTheSame<Masks>(bytes, taken, inMasks, lastPutBack)) {
         outcome.mismatch = "the AVX2 kernel finds other fields";
         return outcome;
     }
     if (taken == 0) {
-        bool leaves = scanned.ranOut || scanned.taken > CLASSIFIED_SIZE ||
-                      scanned.widestScan > MASK_WINDOW_SIZE;
+        bool leaves =
+            scanned.ranOut || scanned.taken > Masks::SIZE || scanned.widestScan > MASK_WINDOW_SIZE;
         for (std::size_t at = 0; at < scanned.taken && !leaves; ++at)
             leaves = field_scanner_detail::leavesMasks(field_scanner_detail::classOf(bytes[at]));
         if (!leaves) outcome.mismatch = "left to the scanner without a reason";
@@ -111,17 +113,30 @@ inline Outcome check(const unsigned char* bytes) {
                            std::to_string(scanned.taken) + (lastPutBack ? ", put back" : "");
         return outcome;
     }
+    const auto sameText = [](const FieldText& stored, const FieldText& expected) {
+        return stored.length == expected.length &&
+               std::memcmp(stored.text, expected.text, expected.length + 1) == 0 &&
+               stored.isFloating == expected.isFloating;
+    };
     for (std::size_t i = 0; i < 3; ++i) {
         const FieldText& expected = scanned.fields[i];
         FieldText stored;
         storeFieldInMasks(bytes, inMasks[i], stored);
         if (inMasks[i].begin != scanned.begins[i] || inMasks[i].end != scanned.ends[i] ||
-            stored.length != expected.length ||
-            std::memcmp(stored.text, expected.text, expected.length + 1) != 0 ||
-            stored.isFloating != expected.isFloating) {
+            !sameText(stored, expected)) {
             outcome.mismatch = "field " + std::to_string(i) + " differs";
             return outcome;
         }
+#if SAMPLECONV_AVX2_KERNELS
+        if (runsAvx2Kernels()) {
+            FieldText wide;
+            storeFieldInMasks<PlainRunStepsAvx2>(bytes, inMasks[i], wide);
+            if (!sameText(wide, expected)) {
+                outcome.mismatch = "field " + std::to_string(i) + " stored otherwise with AVX2";
+                return outcome;
+            }
+        }
+#endif
     }
     return outcome;
 }
