@@ -105,6 +105,28 @@ TEST(FieldScanner, ClassifiesAsTheClassTable) {
 #endif
 }
 
+#if SAMPLECONV_WIDE_MASKS
+// Records of fields quoted in whole and in part, with blanks, commas and
+// line ends inside quotes and quotes inside fields, among plain ones.
+ScannedBytes quotedFieldBytes(std::mt19937& random) {
+    static const char* const FIELDS[] = {
+        "\"0.25\"", "\" -1.5D-3\"", "\"&H1F\"", "\"\"",  "\"1,5\"", "\"2\"7", "\"3\"\"4\"",
+        "5\"6",     "\"7",          "\"8\n9\"", "0.125", "-4e-2",   "\" \"",  "\"x\"y\"z\""};
+    static const char* const SEPARATORS[] = {" ", ",", " , ", "\t", "\n", "  ", ",\t", "\r\n"};
+    ScannedBytes bytes{};
+    std::size_t at = 0;
+    const auto put = [&bytes, &at](const char* text) {
+        for (; *text != '\0' && at < bytes.size(); ++text)
+            bytes[at++] = static_cast<unsigned char>(*text);
+    };
+    while (at < bytes.size()) {
+        put(FIELDS[random() % std::size(FIELDS)]);
+        put(SEPARATORS[random() % std::size(SEPARATORS)]);
+    }
+    return bytes;
+}
+#endif
+
 // The records of `rounds` sets of bytes that the Masks take, each held
 // against the scans.
 template <typename Masks>
@@ -135,6 +157,9 @@ TEST(FieldScanner, FieldsInTheMasksAreTheFieldsScanned) {
     EXPECT_GT(foundInMasks<WideByteClassMasks>(scannedBytes, 41, 100000), 50000);
     // Records past the first CLASSIFIED_SIZE bytes too.
     EXPECT_GT(foundInMasks<WideByteClassMasks>(longFieldBytes, 43, 50000), 15000);
+    // The masks that mark quotes take the records whose fields are quoted in
+    // whole or not at all, and leave the rest.
+    EXPECT_GT(foundInMasks<WideByteClassMasks>(quotedFieldBytes, 47, 50000), 5000);
 #endif
 }
 

@@ -133,9 +133,9 @@ namespace {
 [[gnu::always_inline]] inline bool valueAtOnce(const unsigned char* bytes,
                                                const ByteClassMasks& masks,
                                                const FieldInMasks& field, float& value) {
-    const char* const text =
-        static_cast<const char*>(static_cast<const void*>(bytes)) + field.begin;
-    return floatingValueAtOnce(text, text + field.length, masks.digits >> field.begin, value);
+    const unsigned begin = field.storedBegin();
+    const char* const text = static_cast<const char*>(static_cast<const void*>(bytes)) + begin;
+    return floatingValueAtOnce(text, text + field.length, masks.digits >> begin, value);
 }
 
 } // namespace

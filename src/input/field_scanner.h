@@ -349,9 +349,14 @@ template <typename Source> [[gnu::always_inline]] inline int passBlanks(Source& 
 // scanner: a quote, which changes where a field ends and what it holds; a
 // lone CR, whose line end depends on the byte after it. (A D letter and an
 // ampersand change only the bytes a field keeps and its floating mark, which
-// the steps that store its text settle as the scanner's do.)
+// the steps that store its text settle as the scanner's do.) Masks that
+// mark the quotes as well tell where a field quoted in whole ends.
 constexpr bool leavesMasks(ByteClass kind) {
     return kind == QUOTE || kind == LONE_CR;
+}
+
+constexpr bool isQuote(ByteClass kind) {
+    return kind == QUOTE;
 }
 
 // separatorEndAt() for the class of each byte, for the fields found in the
@@ -381,6 +386,7 @@ static_assert(separatorsTakeTheFieldEndsThatAreNoBlanks());
 
 inline constexpr auto FIELD_END_BYTES = bytesOf<endsField>();
 inline constexpr auto LEAVING_BYTES = bytesOf<leavesMasks>();
+inline constexpr auto QUOTE_BYTES = bytesOf<isQuote>();
 
 } // namespace field_scanner_detail
 
@@ -434,12 +440,15 @@ inline constexpr std::size_t CLASSIFIED_SIZE = 4 * BLOCK_SIZE;
 inline constexpr bool MASKS_FIT_A_REGISTER = sizeof(std::uintptr_t) >= sizeof(std::uint64_t);
 
 // The classes of a run of bytes as the scanner sees them, bit i of a Word
-// for byte i: as many bytes as the Word has bits.
-template <typename Word> struct ByteClassMasksOf {
+// for byte i: as many bytes as the Word has bits. With QUOTES, the quotes
+// too, so that the fields quoted in whole are found in them.
+template <typename Word, bool QUOTES = false> struct ByteClassMasksOf {
     static constexpr std::size_t SIZE = 8 * sizeof(Word);
+    static constexpr bool MARKS_QUOTES = QUOTES;
     Word blanks = 0;
     Word fieldEnds = 0; // the bytes that end a field outside quotes
     Word leaving = 0;   // the bytes the masks leave to the scanner
+    Word quotes = 0;    // with QUOTES only
     // The decimal digits, for the numbers read where they stand.
     Word digits = 0;
 };
@@ -454,7 +463,7 @@ static_assert(ByteClassMasks::SIZE == CLASSIFIED_SIZE);
 #if defined(__SIZEOF_INT128__) && defined(__GNUC__)
 #define SAMPLECONV_WIDE_MASKS 1
 __extension__ typedef unsigned __int128 WideMaskWord;
-using WideByteClassMasks = ByteClassMasksOf<WideMaskWord>;
+using WideByteClassMasks = ByteClassMasksOf<WideMaskWord, true>;
 #else
 #define SAMPLECONV_WIDE_MASKS 0
 #endif
@@ -478,6 +487,7 @@ template <typename Masks = ByteClassMasks> Masks classifyScalar(const unsigned c
         if (isBlankClass(kind)) masks.blanks |= bit;
         if (endsField(kind)) masks.fieldEnds |= bit;
         if (leavesMasks(kind)) masks.leaving |= bit;
+        if (Masks::MARKS_QUOTES && isQuote(kind)) masks.quotes |= bit;
     }
     for (std::size_t at = 0; at < Masks::SIZE; at += BLOCK_SIZE)
         masks.digits |= Word{byte_block_detail::digitMaskScalar(bytes + at)} << at;
@@ -498,6 +508,8 @@ template <typename Masks = ByteClassMasks> Masks classifySse2(const unsigned cha
         masks.blanks |= Word{maskOf(anyOf<BLANK_BYTES>(block))} << at;
         masks.fieldEnds |= Word{maskOf(anyOf<FIELD_END_BYTES>(block))} << at;
         masks.leaving |= Word{maskOf(anyOf<LEAVING_BYTES>(block))} << at;
+        if constexpr (Masks::MARKS_QUOTES)
+            masks.quotes |= Word{maskOf(anyOf<QUOTE_BYTES>(block))} << at;
         masks.digits |= Word{digitMaskOf(block)} << at;
     }
     return masks;
@@ -520,6 +532,8 @@ template <typename Masks = ByteClassMasks>
         masks.blanks |= Word{maskOfTwo(anyOfTwo<BLANK_BYTES>(blocks))} << at;
         masks.fieldEnds |= Word{maskOfTwo(anyOfTwo<FIELD_END_BYTES>(blocks))} << at;
         masks.leaving |= Word{maskOfTwo(anyOfTwo<LEAVING_BYTES>(blocks))} << at;
+        if constexpr (Masks::MARKS_QUOTES)
+            masks.quotes |= Word{maskOfTwo(anyOfTwo<QUOTE_BYTES>(blocks))} << at;
         masks.digits |= Word{digitMaskOfTwo(blocks)} << at;
     }
     return masks;
@@ -535,11 +549,15 @@ template <typename Masks = ByteClassMasks> Masks classify(const unsigned char* b
 }
 
 // A field found in classified bytes: where its text begins, after its
-// leading blanks, how many bytes it stores, and how it ended.
+// leading blanks, how many bytes it stores, and how it ended; whether it is
+// quoted in whole, its stored bytes then after the opening quote.
 struct FieldInMasks {
     std::uint8_t begin = 0;
     std::uint8_t length = 0;
     FieldEnd end = FieldEnd::NOTHING;
+    bool quoted = false;
+    // Where its stored bytes begin.
+    unsigned storedBegin() const { return begin + (quoted ? 1u : 0u); }
 };
 
 // How many bytes from a field's first one on a window of the masks holds:
@@ -573,6 +591,8 @@ fieldsInMasks(const unsigned char* bytes, const Masks& masks,
     // at least MASK_WINDOW_SIZE once one lies past the window.
     unsigned spread = 0;
     bool putBack = false;
+    // A quote that opens a field which the masks cannot settle.
+    bool unsettled = false;
     // Every place found lies at or past the one before, so the last byte read
     // lies within the classified bytes and each scan's window only where
     // every place before it does: those two tests stand for all. Past them
@@ -593,7 +613,27 @@ fieldsInMasks(const unsigned char* bytes, const Masks& masks,
         const auto others = static_cast<Window>(~(masks.blanks >> from));
         const auto fieldEnds = static_cast<Window>(masks.fieldEnds >> from);
         const unsigned begin = (at - origin) + bitsBefore(others >> inWindow(at - origin));
-        const unsigned end = begin + bitsBefore(static_cast<Window>(fieldEnds >> inWindow(begin)));
+        unsigned end = begin + bitsBefore(static_cast<Window>(fieldEnds >> inWindow(begin)));
+        unsigned length = end - begin;
+        bool quoted = false;
+        if constexpr (Masks::MARKS_QUOTES) {
+            // A quote that opens the field quotes it in whole where the next
+            // quote closes it with no comma or line end before, and the
+            // field ends right after: its text lies between them.
+            // Quoted fields are rare in most files.
+            const auto quotes = static_cast<Window>(masks.quotes >> from);
+            quoted = (quotes >> inWindow(begin) & 1) != 0;
+            if (quoted) [[unlikely]] {
+                const unsigned close =
+                    begin + 1 + bitsBefore(static_cast<Window>(quotes >> inWindow(begin + 1)));
+                const unsigned hardEnd =
+                    begin + 1 +
+                    bitsBefore(static_cast<Window>((fieldEnds & others) >> inWindow(begin + 1)));
+                unsettled |= (fieldEnds >> inWindow(close + 1) & 1) == 0 || hardEnd <= close;
+                end = close + 1;
+                length = close - begin - 1;
+            }
+        }
         const unsigned after = end + bitsBefore(static_cast<Window>(others >> inWindow(end)));
         spread |= after;
         lastRead = origin + after;
@@ -602,18 +642,22 @@ fieldsInMasks(const unsigned char* bytes, const Masks& masks,
         // ends the field, from the byte.
         const bool takesByte = ((fieldEnds & others) >> inWindow(after) & 1) != 0;
         const SeparatorEnd separator = SEPARATOR_ENDS[bytes[lastRead & (SIZE - 1)]];
-        field = {static_cast<std::uint8_t>(origin + begin), static_cast<std::uint8_t>(end - begin),
-                 separator.end};
+        field = {static_cast<std::uint8_t>(origin + begin), static_cast<std::uint8_t>(length),
+                 separator.end, quoted};
         putBack = !takesByte;
         at = lastRead + (takesByte ? 1 : 0);
     }
     // A window that holds the classified bytes holds every place within them.
-    if (lastRead >= SIZE || (MASK_WINDOW_SIZE < SIZE && spread >= MASK_WINDOW_SIZE)) return 0;
+    if (lastRead >= SIZE || (MASK_WINDOW_SIZE < SIZE && spread >= MASK_WINDOW_SIZE) || unsettled)
+        return 0;
     // Up to the first byte that leaves them, the masks read as the scanner
     // does; so one among the bytes read may have made them read otherwise,
-    // and one past them was never read by either.
+    // and one past them was never read by either. Where they mark the
+    // quotes, every quote read opens a field settled above, closes one, or
+    // is stored within a field that it does not open, as the scanner does.
+    const Word leaving = Masks::MARKS_QUOTES ? masks.leaving & ~masks.quotes : masks.leaving;
     const Word read = (Word{2} << lastRead) - 1;
-    if ((masks.leaving & read) != 0) return 0;
+    if ((leaving & read) != 0) return 0;
     lastPutBack = putBack;
     return lastRead + 1;
 }
@@ -644,7 +688,7 @@ template <typename Runs = PlainRunSteps>
     static_assert(MASK_WINDOW_SIZE <= FIELD_IN_MASKS_READS &&
                   sizeof field.text >= FIELD_IN_MASKS_READS);
     FieldMarks marks;
-    const unsigned char* const begin = bytes + found.begin;
+    const unsigned char* const begin = bytes + found.storedBegin();
     // Mostly one step: few fields store more than a run.
     constexpr int RUN = static_cast<int>(RUN_SIZE);
     const int length = found.length;
