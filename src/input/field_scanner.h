@@ -244,6 +244,10 @@ struct Sse2Run {
         return byte_block_detail::maskOf(anyOf<SET>(low)) |
                byte_block_detail::maskOf(anyOf<SET>(high)) << BLOCK_SIZE;
     }
+    std::uint32_t digitMask() const {
+        using namespace byte_block_detail;
+        return digitMaskOf(low) | digitMaskOf(high) << BLOCK_SIZE;
+    }
     template <const auto& SET> void storeRaised(char* out, int count) const {
         using namespace byte_block_detail;
         // A raised byte's mask is all ones, minus one.
@@ -272,6 +276,9 @@ struct Avx2Run {
     template <const auto& SET> [[SAMPLECONV_AVX2_TARGET]] std::uint32_t maskOf() const {
         using namespace byte_block_detail;
         return maskOfTwo(anyOfTwo<SET>(bytes));
+    }
+    [[SAMPLECONV_AVX2_TARGET]] std::uint32_t digitMask() const {
+        return byte_block_detail::digitMaskOfTwo(bytes);
     }
     template <const auto& SET>
     [[SAMPLECONV_AVX2_TARGET]] void storeRaised(char* out, int count) const {
@@ -495,24 +502,30 @@ template <typename Masks = ByteClassMasks> Masks classifyScalar(const unsigned c
 }
 
 #if defined(__SSE2__)
-template <typename Masks = ByteClassMasks> Masks classifySse2(const unsigned char* bytes) {
+// The wide statement, a run of RUN_SIZE bytes a step, as a Run holds them in
+// registers (Sse2Run, Avx2Run), which also has `digitMask()`.
+template <typename Masks, typename Run>
+[[gnu::always_inline]] inline Masks classifyRuns(const unsigned char* bytes) {
     using namespace field_scanner_detail;
-    using namespace byte_block_detail;
     using Word = decltype(Masks::blanks);
     Masks masks;
-    // Unrolled, so that each block's masks move to their places by shifts
-    // of known width.
-#pragma GCC unroll 8
-    for (std::size_t at = 0; at < Masks::SIZE; at += BLOCK_SIZE) {
-        const __m128i block = load(bytes + at);
-        masks.blanks |= Word{maskOf(anyOf<BLANK_BYTES>(block))} << at;
-        masks.fieldEnds |= Word{maskOf(anyOf<FIELD_END_BYTES>(block))} << at;
-        masks.leaving |= Word{maskOf(anyOf<LEAVING_BYTES>(block))} << at;
+    // Unrolled, so that each run's masks move to their places by shifts of
+    // known width.
+#pragma GCC unroll 4
+    for (std::size_t at = 0; at < Masks::SIZE; at += RUN_SIZE) {
+        const Run run(bytes + at);
+        masks.blanks |= Word{run.template maskOf<BLANK_BYTES>()} << at;
+        masks.fieldEnds |= Word{run.template maskOf<FIELD_END_BYTES>()} << at;
+        masks.leaving |= Word{run.template maskOf<LEAVING_BYTES>()} << at;
         if constexpr (Masks::MARKS_QUOTES)
-            masks.quotes |= Word{maskOf(anyOf<QUOTE_BYTES>(block))} << at;
-        masks.digits |= Word{digitMaskOf(block)} << at;
+            masks.quotes |= Word{run.template maskOf<QUOTE_BYTES>()} << at;
+        masks.digits |= Word{run.digitMask()} << at;
     }
     return masks;
+}
+
+template <typename Masks = ByteClassMasks> Masks classifySse2(const unsigned char* bytes) {
+    return classifyRuns<Masks, field_scanner_detail::Sse2Run>(bytes);
 }
 #endif
 
@@ -520,23 +533,7 @@ template <typename Masks = ByteClassMasks> Masks classifySse2(const unsigned cha
 // Two blocks at a time, for the processors that have AVX2.
 template <typename Masks = ByteClassMasks>
 [[SAMPLECONV_AVX2_TARGET]] inline Masks classifyAvx2(const unsigned char* bytes) {
-    using namespace field_scanner_detail;
-    using namespace byte_block_detail;
-    using Word = decltype(Masks::blanks);
-    Masks masks;
-    // Unrolled, so that each step's masks move to their places by shifts of
-    // known width.
-#pragma GCC unroll 4
-    for (std::size_t at = 0; at < Masks::SIZE; at += 2 * BLOCK_SIZE) {
-        const __m256i blocks = loadTwo(bytes + at);
-        masks.blanks |= Word{maskOfTwo(anyOfTwo<BLANK_BYTES>(blocks))} << at;
-        masks.fieldEnds |= Word{maskOfTwo(anyOfTwo<FIELD_END_BYTES>(blocks))} << at;
-        masks.leaving |= Word{maskOfTwo(anyOfTwo<LEAVING_BYTES>(blocks))} << at;
-        if constexpr (Masks::MARKS_QUOTES)
-            masks.quotes |= Word{maskOfTwo(anyOfTwo<QUOTE_BYTES>(blocks))} << at;
-        masks.digits |= Word{digitMaskOfTwo(blocks)} << at;
-    }
-    return masks;
+    return classifyRuns<Masks, field_scanner_detail::Avx2Run>(bytes);
 }
 #endif
 
