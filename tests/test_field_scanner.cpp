@@ -83,7 +83,8 @@ ScannedBytes longFieldBytes(std::mt19937& random) {
 template <typename Masks> void classifiesAsTheClassTable(unsigned seed) {
     const auto sameMasks = [](const Masks& wide, const Masks& plain) {
         return wide.blanks == plain.blanks && wide.fieldEnds == plain.fieldEnds &&
-               wide.leaving == plain.leaving && wide.digits == plain.digits;
+               wide.leaving == plain.leaving && wide.quotes == plain.quotes &&
+               wide.digits == plain.digits;
     };
     std::mt19937 random(seed);
     for (int round = 0; round < 100000; ++round) {
