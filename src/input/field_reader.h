@@ -210,10 +210,11 @@ class FieldReader {
         unsigned balance_ = 0;
         unsigned strided_ = 0;
     };
-    // Finding a record's fields in the masks fails at a quoted field and a
-    // record longer than the classified bytes; reading its channels at once
-    // where they stand fails there too, and at a D exponent, an integer or
-    // hexadecimal channel and a number of many digits.
+    // Finding a record's fields in the masks fails at a quote that does not
+    // quote a field in whole and at a record longer than the classified
+    // bytes; reading its channels at once where they stand fails there too,
+    // and at a D exponent, an integer or hexadecimal channel and a number of
+    // many digits.
     QuickTries masksTried_;
     QuickTries atOnceTried_;
     // Records read at once in one run of the kernel, so that its constants

@@ -171,9 +171,10 @@ inline constexpr auto BLANK_BYTES = bytesOf<isBlankClass>();
 // then end within the first run, and the loop over them takes one turn.
 inline constexpr std::size_t RUN_SIZE = 2 * BLOCK_SIZE;
 
-// The first `length` bytes of the RUN_SIZE bytes at `block`, all of them
-// plain, written to `out` as the field keeps them, and the rest as they
-// stand (all RUN_SIZE places are written). The plain statement, byte by
+// The first `length` bytes of the RUN_SIZE bytes at `block`, plain ones
+// (or blanks within quotes, which are kept as they stand), written to `out`
+// as the field keeps them, and the rest as they stand (all RUN_SIZE places
+// are written). The plain statement, byte by
 // byte, and the reference for the wide one.
 inline void storeRunScalar(const unsigned char* block, char* out, std::size_t length,
                            FieldMarks& marks) {
@@ -200,7 +201,8 @@ inline int firstOf(std::uint32_t mask) {
     return std::countr_zero(mask);
 }
 
-// The store of a run of `length` plain bytes, on the RUN_SIZE bytes at
+// The store of a run of `length` bytes, as storeRunScalar() has them, on the
+// RUN_SIZE bytes at
 // `block` as a Run holds them in registers: where its first ampersand
 // stands, and below it the floating marks and the D bytes, each raised by
 // one to an E. A Run has `maskOf<SET>()`, the bytes of a set as a mask, and
@@ -617,9 +619,9 @@ fieldsInMasks(const unsigned char* bytes, const Masks& masks,
             // A quote that opens the field quotes it in whole where the next
             // quote closes it with no comma or line end before, and the
             // field ends right after: its text lies between them.
-            // Quoted fields are rare in most files.
             const auto quotes = static_cast<Window>(masks.quotes >> from);
             quoted = (quotes >> inWindow(begin) & 1) != 0;
+            // Quoted fields are rare in most files.
             if (quoted) [[unlikely]] {
                 const unsigned close =
                     begin + 1 + bitsBefore(static_cast<Window>(quotes >> inWindow(begin + 1)));
@@ -659,24 +661,14 @@ fieldsInMasks(const unsigned char* bytes, const Masks& masks,
     return lastRead + 1;
 }
 
-#if SAMPLECONV_AVX2_KERNELS
-// The same fields, with the bytes classified two blocks at a time and the
-// bit scans built for the processors that have AVX2.
-template <typename Masks = ByteClassMasks, std::size_t COUNT>
-[[SAMPLECONV_AVX2_TARGET]] std::size_t fieldsInMasksAvx2(const unsigned char* bytes,
-                                                         std::array<FieldInMasks, COUNT>& fields,
-                                                         bool& lastPutBack) {
-    return fieldsInMasks(bytes, classifyAvx2<Masks>(bytes), fields, lastPutBack);
-}
-#endif
-
 // How many bytes from a field's begin on storeFieldInMasks() loads.
 inline constexpr std::size_t FIELD_IN_MASKS_READS = 2 * field_scanner_detail::RUN_SIZE;
 
 // Stores the text of `found`, a field of the classified bytes at `bytes`,
 // as the scanner keeps it, with the scanner's own steps over runs of plain
-// bytes, which every byte of such a field is; the FIELD_IN_MASKS_READS bytes
-// from its begin on are loaded, whatever its length.
+// bytes: its bytes are plain, or blanks within its quotes, which no step
+// changes; the FIELD_IN_MASKS_READS bytes from its begin on are loaded,
+// whatever its length.
 template <typename Runs = PlainRunSteps>
 [[gnu::always_inline]] inline void storeFieldInMasks(const unsigned char* bytes,
                                                      const FieldInMasks& found, FieldText& field) {

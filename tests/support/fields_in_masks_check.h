@@ -16,6 +16,16 @@
 
 namespace fields_in_masks_check {
 
+#if SAMPLECONV_AVX2_KERNELS
+// The fields in the Masks of the bytes classified with the AVX2 kernel.
+template <typename Masks, std::size_t COUNT>
+[[SAMPLECONV_AVX2_TARGET]] std::size_t fieldsInMasksAvx2(const unsigned char* bytes,
+                                                         std::array<FieldInMasks, COUNT>& fields,
+                                                         bool& lastPutBack) {
+    return fieldsInMasks(bytes, classifyAvx2<Masks>(bytes), fields, lastPutBack);
+}
+#endif
+
 // The bytes a check reads from where it begins.
 inline constexpr std::size_t CHECKED_SIZE = 2 * WidestByteClassMasks::SIZE;
 
